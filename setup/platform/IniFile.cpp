@@ -1,0 +1,130 @@
+#include "setup/platform/IniFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace schemagen {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+std::string LookupKey(std::string_view section, std::string_view key) {
+    std::string folded = AsciiLower(section);
+    folded += '\n';  // cannot occur inside a name
+    folded += AsciiLower(key);
+    return folded;
+}
+
+}  // namespace
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string AsciiUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+IniFile IniFile::Parse(std::string_view text) {
+    IniFile ini;
+    std::string currentSection;
+    bool inSection = false;
+    int lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = Trim(text.substr(pos, end - pos));
+        ++lineNumber;
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r') ++pos;
+        if (pos < text.size() && text[pos] == '\n' && (pos == end || text[pos - 1] == '\r')) ++pos;
+
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            if (close == std::string_view::npos) {
+                ini.unreadableLines_.push_back(lineNumber);
+                continue;
+            }
+            currentSection = std::string(Trim(line.substr(1, close - 1)));
+            inSection = true;
+            ini.sections_.push_back({currentSection, lineNumber});
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos || !inSection) {
+            ini.unreadableLines_.push_back(lineNumber);
+            continue;
+        }
+        Entry entry{currentSection, std::string(Trim(line.substr(0, equals))),
+                    std::string(Unquote(Trim(line.substr(equals + 1)))), lineNumber};
+        ini.firstEntry_.try_emplace(LookupKey(entry.section, entry.key), ini.entries_.size());
+        ini.entries_.push_back(std::move(entry));
+    }
+    return ini;
+}
+
+std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (error) *error = std::strerror(EISDIR);
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        if (error) *error = std::strerror(errno);
+        return std::nullopt;
+    }
+    return Parse(buffer.view());
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+    if (auto it = firstEntry_.find(LookupKey(section, key)); it != firstEntry_.end()) {
+        return entries_[it->second].value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace schemagen

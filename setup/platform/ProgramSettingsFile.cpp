@@ -1,0 +1,55 @@
+#include "setup/platform/ProgramSettingsFile.h"
+
+#include <system_error>
+
+#include "setup/platform/IniFile.h"
+
+namespace schemagen {
+
+std::filesystem::path ProgramSettingsPath(const Environment& env) {
+    if (auto explicitPath = env.GetNonEmpty("SCHEMAGEN_CONFIG")) return *explicitPath;
+    std::filesystem::path configHome;
+    if (auto xdg = env.GetNonEmpty("XDG_CONFIG_HOME")) {
+        configHome = *xdg;
+    } else if (auto home = env.GetNonEmpty("HOME")) {
+        configHome = std::filesystem::path(*home) / ".config";
+    } else {
+        return {};
+    }
+    return configHome / "zentrik" / "schemagen.ini";
+}
+
+LoadedSettings LoadProgramSettings(const std::filesystem::path& path) {
+    LoadedSettings loaded;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return loaded;
+
+    std::string error;
+    const std::optional<IniFile> ini = IniFile::Load(path, &error);
+    if (!ini) {
+        loaded.problems.push_back("Cannot read the settings file " + path.string() + ": " + error +
+                                  "; the built-in settings are used.");
+        return loaded;
+    }
+
+    const auto take = [&](std::string& target, std::string_view section, std::string_view key,
+                          std::size_t length) {
+        const std::optional<std::string> value = ini->Get(section, key);
+        if (!value) return;
+        if (value->size() != length) {
+            loaded.problems.push_back("Setting " + std::string(section) + "/" + std::string(key) + " in " +
+                                      path.string() + " must be " + std::to_string(length) +
+                                      " characters long; the built-in value is used.");
+            return;
+        }
+        target = *value;
+    };
+    for (const PlatformProfile& row : PlatformTable()) {
+        take(loaded.settings.accessPasswords[PlatformIndex(row)], "AccessPasswords", row.dbTypeValue,
+             row.accessPasswordLength);
+    }
+    take(loaded.settings.operatorPasswordValue, "Operator", "PasswordValue", kOperatorPasswordLength);
+    return loaded;
+}
+
+}  // namespace schemagen

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace schemagen {
+
+enum class MessageIcon { None, Stop, Question, Exclamation, Information };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageResult { Ok, Cancel, Yes, No };
+
+// A modal message box. Lines of the text are separated by carriage returns
+// (character 13), except where a message uses line feeds; only the renderer
+// turns them into line breaks.
+struct MessageRequest {
+    std::string title;
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+    // The button that Enter chooses; Ok or Yes when not said otherwise.
+    MessageResult defaultButton = MessageResult::Ok;
+};
+
+// The program's title: the title of every message box without one of its own.
+inline constexpr const char* kProgramTitle = "Zentrik Database Setup";
+
+// Everything the presentation model needs from the outside world. The Qt host,
+// the batch host of the response-file mode and the tests' host implement it.
+class UiHost {
+public:
+    virtual ~UiHost() = default;
+
+    // Shows a modal message box and returns the button chosen.
+    virtual MessageResult ShowMessage(const MessageRequest& request) = 0;
+    // Lets pending window events run, in the middle of a handler.
+    virtual void ProcessEvents() = 0;
+    // The busy (hourglass) pointer over the whole application, or the normal one.
+    virtual void SetBusyPointer(bool busy) = 0;
+};
+
+}  // namespace schemagen
