@@ -4,6 +4,8 @@
 
 namespace schemagen {
 
+class Form;
+
 enum class MessageIcon { None, Stop, Question, Exclamation, Information };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageResult { Ok, Cancel, Yes, No };
@@ -23,6 +25,13 @@ struct MessageRequest {
 // The program's title: the title of every message box without one of its own.
 inline constexpr const char* kProgramTitle = "Zentrik Database Setup";
 
+// Thrown by UiHost::EndProgram. It unwinds every handler on the way to the
+// program's entry point, which returns the status; code that catches
+// everything must let it pass.
+struct ProgramEnd {
+    int exitStatus = 0;
+};
+
 // Everything the presentation model needs from the outside world. The Qt host,
 // the batch host of the response-file mode and the tests' host implement it.
 class UiHost {
@@ -35,6 +44,18 @@ public:
     virtual void ProcessEvents() = 0;
     // The busy (hourglass) pointer over the whole application, or the normal one.
     virtual void SetBusyPointer(bool busy) = 0;
+
+    // Puts a form on the screen without waiting (Form::Show calls it once the
+    // form is loaded and visible).
+    virtual void ShowForm(Form& form) = 0;
+    // Shows a form modally: returns when the form is hidden or unloaded
+    // (Form::ShowModal calls it once the form is loaded and visible).
+    virtual void ShowModal(Form& form) = 0;
+    // Opens the help file at a numbered context.
+    virtual void ShowHelp(const std::string& helpFile, int context) = 0;
+    // Ends the program at once with the exit status, without closing anything
+    // first: throws ProgramEnd and never returns.
+    [[noreturn]] virtual void EndProgram(int exitStatus) = 0;
 };
 
 }  // namespace schemagen

@@ -1,5 +1,7 @@
 #include "tests/support/RecordingUiHost.h"
 
+#include <stdexcept>
+
 namespace schemagen::testing {
 
 MessageResult RecordingUiHost::ShowMessage(const MessageRequest& request) {
@@ -13,6 +15,35 @@ MessageResult RecordingUiHost::ShowMessage(const MessageRequest& request) {
 void RecordingUiHost::SetBusyPointer(bool isBusy) {
     busy = isBusy;
     pointerChanges.push_back(isBusy);
+}
+
+void RecordingUiHost::ShowForm(Form& form) {
+    formShowings.push_back(form.name());
+}
+
+void RecordingUiHost::ShowModal(Form& form) {
+    modalShowings.push_back(form.name());
+    if (!modalActions_.empty()) {
+        auto [name, action] = std::move(modalActions_.front());
+        modalActions_.pop_front();
+        if (name != form.name()) {
+            throw std::logic_error("the test expected " + name + " to be shown next, not " + form.name());
+        }
+        action(form);
+    }
+    if (form.visible()) {
+        ++leftOpen;
+        form.Hide();
+    }
+}
+
+void RecordingUiHost::ShowHelp(const std::string& helpFile, int context) {
+    helpRequests.push_back({helpFile, context});
+}
+
+void RecordingUiHost::EndProgram(int exitStatus) {
+    endStatus = exitStatus;
+    throw ProgramEnd{exitStatus};
 }
 
 std::string Lines(const std::string& text) {

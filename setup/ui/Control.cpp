@@ -1,0 +1,334 @@
+#include "setup/ui/Control.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "setup/ui/Form.h"
+#include "setup/ui/Text.h"
+#include "setup/ui/UiApp.h"
+
+namespace schemagen {
+
+namespace {
+
+const std::string kEmpty;
+
+// The order of a sorted list: without regard to case, ties by the exact text.
+bool SortsBefore(const std::string& a, const std::string& b) {
+    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    const bool less =
+        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+            return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+        });
+    if (less) return true;
+    const bool greater =
+        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [&](char x, char y) {
+            return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
+        });
+    return !greater && a < b;
+}
+
+}  // namespace
+
+// ---- Control
+
+Control::Control(Form& form, ControlKind kind, std::string name)
+    : form_(form), kind_(kind), name_(std::move(name)) {
+    handle_ = form_.app().Register(*this);
+}
+
+Control::~Control() {
+    form_.app().Unregister(handle_);
+}
+
+void Control::SetContainer(Frame* frame) {
+    container_ = frame;
+}
+
+void Control::SetPlace(const Place& place) {
+    if (place == place_) return;
+    place_ = place;
+    Notify(ControlChange::Place);
+}
+
+void Control::SetTop(int top) {
+    Place p = place_;
+    p.top = top;
+    SetPlace(p);
+}
+
+void Control::SetLeft(int left) {
+    Place p = place_;
+    p.left = left;
+    SetPlace(p);
+}
+
+void Control::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    Notify(ControlChange::Enabled);
+}
+
+void Control::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    Notify(ControlChange::Visible);
+}
+
+const std::string& Control::DisplayText() const {
+    return kEmpty;
+}
+
+bool Control::CanAct() const {
+    for (const Control* c = this; c != nullptr; c = c->container_) {
+        if (!c->enabled_ || !c->visible_) return false;
+    }
+    return form_.visible();
+}
+
+void Control::Notify(ControlChange change, int index) {
+    form_.ControlChanged(*this, change, index);
+}
+
+// ---- CaptionedControl, Label
+
+void CaptionedControl::SetCaption(std::string caption) {
+    if (caption == caption_) return;
+    caption_ = std::move(caption);
+    Notify(ControlChange::Caption);
+}
+
+int CaptionedControl::accessKey() const {
+    return AccessKeyOf(caption_);
+}
+
+void Label::SetCaption(std::string caption) {
+    if (caption == caption_) return;
+    caption_ = std::move(caption);
+    Notify(ControlChange::Caption);
+    Fire(onChange);
+}
+
+void Label::SetAlignment(Alignment alignment) {
+    alignment_ = alignment;
+    Notify(ControlChange::Style);
+}
+
+void Label::SetBordered(bool bordered) {
+    bordered_ = bordered;
+    Notify(ControlChange::Style);
+}
+
+void Label::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    Notify(ControlChange::Style);
+}
+
+// ---- TextBox
+
+int TextBox::TextLength() const {
+    return schemagen::CharacterCount(text_);
+}
+
+void TextBox::SetText(std::string text) {
+    Replace(std::move(text), 0);
+}
+
+void TextBox::Edit(std::string text, int caret) {
+    Replace(std::move(text), caret);
+}
+
+void TextBox::Replace(std::string text, int caret) {
+    const bool changed = text != text_;
+    text_ = std::move(text);
+    const int length = TextLength();
+    selStart_ = std::clamp(caret, 0, length);
+    selLength_ = 0;
+    if (changed) Notify(ControlChange::Caption);
+    Notify(ControlChange::TextSelection);
+    if (changed) Fire(onChange);
+}
+
+void TextBox::SetSelection(int start, int length) {
+    const int total = TextLength();
+    start = std::clamp(start, 0, total);
+    length = std::clamp(length, 0, total - start);
+    if (start == selStart_ && length == selLength_) return;
+    selStart_ = start;
+    selLength_ = length;
+    Notify(ControlChange::TextSelection);
+}
+
+void TextBox::SetPasswordChar(int character) {
+    passwordChar_ = character;
+    Notify(ControlChange::Style);
+}
+
+void TextBox::Type(int character) {
+    const std::size_t from = ByteOffsetOf(text_, selStart_);
+    const std::size_t to = ByteOffsetOf(text_, selStart_ + selLength_);
+    std::string next = text_;
+    int caret = selStart_;
+    if (character == key::kBack) {
+        if (selLength_ > 0) {
+            next.erase(from, to - from);
+        } else if (selStart_ > 0) {
+            const std::size_t before = ByteOffsetOf(text_, selStart_ - 1);
+            next.erase(before, from - before);
+            caret = selStart_ - 1;
+        }
+    } else {
+        next.replace(from, to - from, EncodeCharacter(character));
+        caret = selStart_ + 1;
+    }
+    Replace(std::move(next), caret);
+}
+
+// ---- ListBox
+
+int ListBox::AddItem(std::string item) {
+    int position = ListCount();
+    if (sorted_) {
+        const auto at = std::upper_bound(items_.begin(), items_.end(), item, SortsBefore);
+        position = static_cast<int>(at - items_.begin());
+    }
+    items_.insert(items_.begin() + position, std::move(item));
+    if (listIndex_ >= position) ++listIndex_;
+    Notify(ControlChange::ItemInserted, position);
+    return position;
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= ListCount()) return;
+    items_.erase(items_.begin() + index);
+    const int before = listIndex_;
+    if (listIndex_ == index) {
+        listIndex_ = -1;
+    } else if (listIndex_ > index) {
+        --listIndex_;
+    }
+    Notify(ControlChange::ItemRemoved, index);
+    if (listIndex_ != before) Notify(ControlChange::ListIndex);
+}
+
+void ListBox::Clear() {
+    items_.clear();
+    listIndex_ = -1;
+    Notify(ControlChange::ItemsCleared);
+}
+
+const std::string& ListBox::List(int index) const {
+    if (index < 0 || index >= ListCount()) return kEmpty;
+    return items_[static_cast<std::size_t>(index)];
+}
+
+void ListBox::SetListIndex(int index) {
+    if (index < -1 || index >= ListCount()) return;
+    const bool changed = index != listIndex_;
+    listIndex_ = index;
+    if (changed) Notify(ControlChange::ListIndex);
+    if (index >= 0) Fire(onClick);
+}
+
+const std::string& ListBox::SelectedText() const {
+    return List(listIndex_);
+}
+
+// ---- CommandButton, CheckBox, OptionButton, Picture
+
+void CommandButton::SetBold(bool bold) {
+    bold_ = bold;
+    Notify(ControlChange::Style);
+}
+
+void CheckBox::SetValue(CheckValue value) {
+    if (value == value_) return;
+    value_ = value;
+    Notify(ControlChange::Value);
+    Fire(onClick);
+}
+
+void OptionButton::SetValue(bool value) {
+    if (value == value_) return;
+    value_ = value;
+    Notify(ControlChange::Value);
+    if (!value) return;
+    for (const auto& other : form().controls()) {
+        if (other.get() == this || other->kind() != ControlKind::OptionButton) continue;
+        if (other->container() != container()) continue;
+        auto& option = static_cast<OptionButton&>(*other);
+        if (option.value_) {
+            option.value_ = false;
+            option.Notify(ControlChange::Value);
+        }
+    }
+    Fire(onClick);
+}
+
+void Picture::SetPicture(int number) {
+    picture_ = number;
+    Notify(ControlChange::Style);
+}
+
+// ---- DriveList
+
+void DriveList::SetDrives(std::vector<std::string> drives) {
+    drives_ = std::move(drives);
+    if (std::find(drives_.begin(), drives_.end(), drive_) == drives_.end()) drive_.clear();
+    Notify(ControlChange::ItemsCleared);
+}
+
+bool DriveList::SetDrive(const std::string& drive) {
+    if (std::find(drives_.begin(), drives_.end(), drive) == drives_.end()) return false;
+    if (drive == drive_) return true;
+    drive_ = drive;
+    Notify(ControlChange::ListIndex);
+    Fire(onChange);
+    return true;
+}
+
+// ---- FolderList
+
+bool FolderList::Load(const std::string& path) {
+    const std::optional<FolderSource::Listing> listing = source_.List(path);
+    if (!listing || listing->chain.empty()) return false;
+    entries_.clear();
+    int depth = 0;
+    for (const std::string& folder : listing->chain) {
+        entries_.push_back({folder, source_.ShortName(folder), depth++});
+    }
+    listIndex_ = depth - 1;
+    for (const std::string& folder : listing->subfolders) {
+        entries_.push_back({folder, source_.ShortName(folder), depth});
+    }
+    path_ = listing->chain.back();
+    Notify(ControlChange::ItemsCleared);
+    return true;
+}
+
+bool FolderList::SetPath(const std::string& path) {
+    const std::string before = path_;
+    if (!Load(path)) return false;
+    if (path_ != before) Fire(onChange);
+    return true;
+}
+
+bool FolderList::Refresh() {
+    return Load(path_);
+}
+
+void FolderList::SetListIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(entries_.size())) return;
+    if (index != listIndex_) {
+        listIndex_ = index;
+        Notify(ControlChange::ListIndex);
+    }
+    Fire(onClick);
+}
+
+void FolderList::OpenSelected() {
+    if (listIndex_ < 0 || listIndex_ >= static_cast<int>(entries_.size())) return;
+    SetPath(entries_[static_cast<std::size_t>(listIndex_)].path);
+}
+
+}  // namespace schemagen

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/ui/Form.h"
+#include "setup/ui/Text.h"
+#include "setup/ui/UiApp.h"
+#include "tests/support/RecordingUiHost.h"
+
+namespace schemagen {
+namespace {
+
+class ControlTest : public ::testing::Test {
+protected:
+    testing::RecordingUiHost host;
+    UiApp app{host};
+    Form form{app, "frmTest"};
+    std::vector<std::string> events;
+};
+
+TEST_F(ControlTest, SortedListReturnsThePositionEachItemTakes) {
+    auto& list = form.Add<ListBox>("lstProduct", true);
+    EXPECT_EQ(list.AddItem("PY-ENG"), 0);
+    EXPECT_EQ(list.AddItem("GL-FRA"), 0);
+    EXPECT_EQ(list.AddItem("HR-ENG"), 1);
+    EXPECT_EQ(list.AddItem("hr-fra"), 2);  // case does not decide the order
+    EXPECT_EQ(list.AddItem("ZZ-ENG"), 4);
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"GL-FRA", "HR-ENG", "hr-fra", "PY-ENG", "ZZ-ENG"}));
+}
+
+TEST_F(ControlTest, UnsortedListKeepsTheOrderOfAdding) {
+    auto& list = form.Add<ListBox>("lstDbType", false);
+    EXPECT_EQ(list.AddItem("SQLBASE"), 0);
+    EXPECT_EQ(list.AddItem("DB2"), 1);
+    EXPECT_EQ(list.AddItem("ORACLE"), 2);
+    EXPECT_EQ(list.List(1), "DB2");
+}
+
+TEST_F(ControlTest, SettingTheSelectionFiresClickAndMovesWithInsertsAndRemoves) {
+    auto& list = form.Add<ListBox>("lstCreate", true);
+    list.onClick = [&] { events.push_back("click " + list.SelectedText()); };
+    list.AddItem("HR-ENG");
+    list.AddItem("PY-ENG");
+    list.SetListIndex(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"click PY-ENG"}));
+
+    list.AddItem("AU-ENG");  // before the selection: it moves along, silently
+    EXPECT_EQ(list.listIndex(), 2);
+    list.RemoveItem(0);
+    EXPECT_EQ(list.SelectedText(), "PY-ENG");
+    list.RemoveItem(1);  // the selected item
+    EXPECT_EQ(list.listIndex(), -1);
+    EXPECT_EQ(events.size(), 1u);
+    list.RemoveItem(7);  // ignored
+    EXPECT_EQ(list.ListCount(), 1);
+}
+
+TEST_F(ControlTest, SettingTextOrCaptionFiresChangeWhenItDiffers) {
+    auto& box = form.Add<TextBox>("txtDBname");
+    auto& label = form.Add<Label>("txtDbDATname");
+    box.onChange = [&] { events.push_back("box " + box.text()); };
+    label.onChange = [&] { events.push_back("label " + label.caption()); };
+    box.SetText("HRDMO");
+    box.SetText("HRDMO");
+    label.SetCaption("HRENGD.DB");
+    label.SetCaption("");
+    EXPECT_EQ(events, (std::vector<std::string>{"box HRDMO", "label HRENGD.DB", "label "}));
+}
+
+TEST_F(ControlTest, TypingGoesThroughTheKeyFilterAndReplacesTheSelection) {
+    form.Show();
+    auto& box = form.Add<TextBox>("txtAccessID");
+    box.onKeyPress = [](int& c) { c = UpperCaseCharacter(c); };
+    box.onGotFocus = [&] { box.SelectAll(); };
+    box.SetText("SYSADM");
+    ASSERT_TRUE(form.SetFocus(box));
+    form.TypeText("ab1");
+    EXPECT_EQ(box.text(), "AB1");
+    form.PressKey({key::kBack, 0, key::kBack});
+    EXPECT_EQ(box.text(), "AB");
+    EXPECT_EQ(box.selStart(), 2);
+
+    // A filter that drops a character (sets it to 0) keeps the text as it was.
+    box.onKeyPress = [](int& c) {
+        if (c == '-') c = 0;
+    };
+    form.TypeText("-x");
+    EXPECT_EQ(box.text(), "ABx");
+}
+
+TEST_F(ControlTest, CheckBoxAndOptionGroupsFireClickOnChange) {
+    auto& frame = form.Add<Frame>("fraDbType");
+    auto& demo = form.Add<OptionButton>("optDemo");
+    auto& system = form.Add<OptionButton>("optSystem");
+    auto& other = form.Add<OptionButton>("optElsewhere");  // on the form: another group
+    demo.SetContainer(&frame);
+    system.SetContainer(&frame);
+    auto& check = form.Add<CheckBox>("chkDAT");
+    demo.onClick = [&] { events.push_back("demo"); };
+    system.onClick = [&] { events.push_back("system"); };
+    check.onClick = [&] { events.push_back("check"); };
+
+    other.SetValue(true);
+    demo.SetValue(true);
+    system.SetValue(true);
+    system.SetValue(true);
+    EXPECT_FALSE(demo.value());
+    EXPECT_TRUE(other.value());
+    check.SetValue(CheckValue::Checked);
+    check.SetValue(CheckValue::Checked);
+    EXPECT_EQ(events, (std::vector<std::string>{"demo", "system", "check"}));
+}
+
+TEST_F(ControlTest, WindowHandlesFindTheirControlsWhileTheyLive) {
+    long handle = 0;
+    {
+        Form other(app, "frmOther");
+        auto& button = other.Add<CommandButton>("btnDAT");
+        handle = button.handle();
+        EXPECT_NE(handle, form.Add<CommandButton>("btnOk").handle());
+        EXPECT_EQ(app.FindByHandle(handle), &button);
+    }
+    EXPECT_EQ(app.FindByHandle(handle), nullptr);
+}
+
+class FakeFolders : public FolderSource {
+public:
+    std::optional<Listing> List(const std::string& path) const override {
+        if (path == "/cd") return Listing{{"/", "/cd"}, {"/cd/data", "/cd/scripts"}};
+        if (path == "/") return Listing{{"/"}, {"/cd", "/tmp"}};
+        return std::nullopt;
+    }
+    std::string ShortName(const std::string& path) const override {
+        return path == "/" ? "/" : path.substr(path.rfind('/') + 1);
+    }
+};
+
+TEST_F(ControlTest, FolderListShowsTheChainThenTheSubfoldersAndOpensOnRequest) {
+    FakeFolders folders;
+    auto& list = form.Add<FolderList>("Dir1", folders);
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    ASSERT_TRUE(list.SetPath("/cd"));
+    ASSERT_EQ(list.entries().size(), 4u);
+    EXPECT_EQ(list.entries()[1].shownName, "cd");
+    EXPECT_EQ(list.entries()[2].depth, 2);
+    EXPECT_EQ(list.listIndex(), 1);
+    EXPECT_FALSE(list.SetPath("/nowhere"));
+    EXPECT_EQ(list.path(), "/cd");
+
+    form.Show();
+    form.UserDoubleClick(list, 0);
+    EXPECT_EQ(list.path(), "/");
+    EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace schemagen

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "setup/ui/Form.h"
+#include "setup/ui/UiApp.h"
+#include "tests/support/RecordingUiHost.h"
+
+namespace schemagen {
+namespace {
+
+// A small window with the parts the key rules need: a labelled text box, a
+// list, a disabled button, a default and a cancel button, and a menu.
+class SampleForm : public Form {
+public:
+    explicit SampleForm(UiApp& app) : Form(app, "frmSample") {
+        SetHelpContext(2000);
+        label.SetCaption("Database &Name");
+        hidden.SetVisible(false);
+        disabled.SetEnabled(false);
+        ok.SetCaption("&OK");
+        cancel.SetCaption("Cancel");
+        SetDefaultButton(&ok);
+        SetCancelButton(&cancel);
+        MenuItem& file = AddMenu("mnuFile", "&File");
+        exit = &file.AddItem("mnuExit", "Exit", {'X', shift::kCtrl});
+        MenuItem& help = AddMenu("mnuHelp", "&Help");
+        about = &help.AddItem("mnuAbout", "About...");
+
+        ok.onClick = [this] { log.push_back("ok"); };
+        cancel.onClick = [this] { log.push_back("cancel"); };
+        disabled.onClick = [this] { log.push_back("disabled"); };
+        exit->onClick = [this] { log.push_back("exit"); };
+        list.onKeyPress = [this](int& c) { log.push_back("list key " + std::to_string(c)); };
+        box.onGotFocus = [this] { log.push_back("box focus"); };
+        list.onGotFocus = [this] { log.push_back("list focus"); };
+        list.onLostFocus = [this] { log.push_back("list lost"); };
+    }
+
+    Label& label = Add<Label>("lblName");
+    TextBox& hidden = Add<TextBox>("txtHidden");
+    TextBox& box = Add<TextBox>("txtName");
+    ListBox& list = Add<ListBox>("lstItems", true);
+    CommandButton& disabled = Add<CommandButton>("btnDisabled");
+    CommandButton& ok = Add<CommandButton>("btnOk");
+    CommandButton& cancel = Add<CommandButton>("btnCancel");
+    MenuItem* exit = nullptr;
+    MenuItem* about = nullptr;
+    std::vector<std::string> log;
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.SetHelpFile("/cd/setup/ztinseng.hlp");
+        form.Show();
+        form.log.clear();
+    }
+    testing::RecordingUiHost host;
+    UiApp app{host};
+    SampleForm form{app};
+};
+
+TEST_F(FormTest, ShowingFocusesTheFirstControlThatCanTakeIt) {
+    EXPECT_EQ(form.focus(), &form.box);
+    EXPECT_EQ(host.formShowings, std::vector<std::string>{"frmSample"});
+}
+
+TEST_F(FormTest, MenuShortcutsComeFirstEvenInsideATextBox) {
+    form.box.SetText("keep");
+    form.box.SelectAll();
+    form.PressKey({'X', shift::kCtrl, 24});
+    EXPECT_EQ(form.log, std::vector<std::string>{"exit"});
+    EXPECT_EQ(form.box.text(), "keep");
+}
+
+TEST_F(FormTest, EnterAndEscGoToTheDefaultAndCancelButtons) {
+    form.PressKey({key::kReturn, 0, key::kReturn});
+    form.PressKey({key::kEscape, 0, key::kEscape});
+    EXPECT_EQ(form.log, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+TEST_F(FormTest, EnterOnAFocusedButtonClicksThatButton) {
+    form.SetFocus(form.cancel);
+    form.PressKey({key::kReturn, 0, key::kReturn});
+    EXPECT_EQ(form.log, std::vector<std::string>{"cancel"});
+}
+
+TEST_F(FormTest, EnterReachesTheFocusedControlWhenTheDefaultButtonCannotAct) {
+    form.ok.SetEnabled(false);
+    form.SetFocus(form.list);
+    form.log.clear();
+    form.PressKey({key::kReturn, 0, key::kReturn});
+    EXPECT_EQ(form.log, std::vector<std::string>{"list key 13"});
+}
+
+TEST_F(FormTest, TabSkipsLabelsHiddenAndDisabledControlsAndWraps) {
+    std::vector<std::string> visited;
+    for (int i = 0; i < 5; ++i) {
+        form.PressKey({key::kTab, 0, key::kTab});
+        visited.push_back(form.focus()->name());
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"lstItems", "btnOk", "btnCancel", "txtName", "lstItems"}));
+    form.PressKey({key::kTab, shift::kShift, key::kTab});
+    EXPECT_EQ(form.focus()->name(), "txtName");
+    EXPECT_EQ(form.log, (std::vector<std::string>{"list focus", "list lost", "box focus", "list focus",
+                                                  "list lost", "box focus"}));
+}
+
+TEST_F(FormTest, AltAccessKeysFocusTheLabelledFieldClickButtonsAndOpenMenus) {
+    form.SetFocus(form.list);
+    EXPECT_TRUE(form.PressKey({'N', shift::kAlt, 0}).handled);
+    EXPECT_EQ(form.focus(), &form.box);
+    form.PressKey({'O', shift::kAlt, 0});
+    EXPECT_EQ(form.log.back(), "ok");
+    const KeyResult menu = form.PressKey({'H', shift::kAlt, 0});
+    ASSERT_NE(menu.openMenu, nullptr);
+    EXPECT_EQ(menu.openMenu->name(), "mnuHelp");
+    EXPECT_FALSE(form.PressKey({'Q', shift::kAlt, 0}).handled);
+}
+
+TEST_F(FormTest, F1OpensHelpAtTheFocusedControlsContextElseTheFormsAndNothingAtNone) {
+    form.PressKey({key::kF1, 0, 0});
+    form.box.SetHelpContext(1000);
+    form.PressKey({key::kF1, 0, 0});
+    form.SetHelpContext(0);
+    form.SetFocus(form.list);
+    form.PressKey({key::kF1, 0, 0});
+    EXPECT_EQ(host.helpRequests, (std::vector<testing::RecordingUiHost::HelpRequest>{
+                                     {"/cd/setup/ztinseng.hlp", 2000}, {"/cd/setup/ztinseng.hlp", 1000}}));
+}
+
+TEST_F(FormTest, CaretKeysAndCopyAreLeftToTheControlAfterTheFilterSawThem) {
+    EXPECT_FALSE(form.PressKey({key::kLeft, 0, 0}).handled);
+    EXPECT_FALSE(form.PressKey({'C', shift::kCtrl, 3}).handled);
+    EXPECT_TRUE(form.PressKey(KeyForCharacter('a')).handled);
+    EXPECT_EQ(form.box.text(), "a");
+}
+
+TEST_F(FormTest, APersonCannotClickWhatIsDisabledOrHiddenButTheProgramCan) {
+    form.UserClick(form.disabled);
+    form.cancel.SetVisible(false);
+    form.UserClick(form.cancel);
+    form.PressKey({key::kEscape, 0, key::kEscape});
+    form.exit->SetEnabled(false);
+    form.PressKey({'X', shift::kCtrl, 24});
+    EXPECT_TRUE(form.log.empty());
+    form.disabled.Click();
+    EXPECT_EQ(form.log, std::vector<std::string>{"disabled"});
+}
+
+TEST_F(FormTest, TheCloseBoxAsksQueryUnloadWhichMayRefuse) {
+    bool allow = false;
+    std::vector<CloseReason> asked;
+    form.onQueryUnload = [&](CloseReason reason) {
+        asked.push_back(reason);
+        return allow;
+    };
+    form.UserClose();
+    EXPECT_TRUE(form.visible());
+    allow = true;
+    form.UserClose();
+    EXPECT_FALSE(form.visible());
+    EXPECT_FALSE(form.loaded());
+    EXPECT_EQ(asked, (std::vector<CloseReason>{CloseReason::User, CloseReason::User}));
+}
+
+TEST_F(FormTest, AWindowWithoutAControlBoxCannotBeClosedByTheWindowSystem) {
+    form.SetControlBox(false);
+    form.UserClose();
+    EXPECT_TRUE(form.visible());
+}
+
+TEST_F(FormTest, ModalShowingRunsThePersonsScriptAndReturnsWhenHidden) {
+    SampleForm dialog(app);
+    host.OnModal("frmSample", [](Form& f) { f.PressKey({key::kReturn, 0, key::kReturn}); });
+    dialog.ok.onClick = [&] { dialog.Hide(); };
+    dialog.ShowModal();
+    EXPECT_FALSE(dialog.visible());
+    EXPECT_EQ(host.modalShowings, std::vector<std::string>{"frmSample"});
+    EXPECT_EQ(host.leftOpen, 0);
+}
+
+TEST(ProgramEnd, EndProgramUnwindsWithTheStatus) {
+    testing::RecordingUiHost host;
+    try {
+        host.EndProgram(3);
+        FAIL() << "EndProgram returned";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.exitStatus, 3);
+    }
+    EXPECT_EQ(host.endStatus, 3);
+}
+
+}  // namespace
+}  // namespace schemagen

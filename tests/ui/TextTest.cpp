@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "setup/ui/Keys.h"
+#include "setup/ui/Text.h"
+
+namespace schemagen {
+namespace {
+
+TEST(AccessKeys, TheLetterBehindASingleAmpersandInUpperCase) {
+    EXPECT_EQ(AccessKeyOf("Zentrik &Application"), 'A');
+    EXPECT_EQ(AccessKeyOf("De&mo"), 'M');
+    EXPECT_EQ(AccessKeyOf("Add >>"), 0);
+    EXPECT_EQ(AccessKeyOf("Tom && &Jerry"), 'J');
+    EXPECT_EQ(AccessKeyOf("trailing &"), 0);
+}
+
+TEST(AccessKeys, ShownTextDropsSingleAmpersandsAndHalvesDoubleOnes) {
+    EXPECT_EQ(WithoutAccessKeys("Inde&x Storage Group"), "Index Storage Group");
+    EXPECT_EQ(WithoutAccessKeys("A && B"), "A & B");
+    EXPECT_EQ(WithoutAccessKeys("..."), "...");
+}
+
+TEST(Twips, FifteenTwipsAPixelAt96DpiAndScaledWithTheScreen) {
+    EXPECT_EQ(TwipsToPixels(9570, 96), 638);
+    EXPECT_EQ(TwipsToPixels(195, 96), 13);
+    EXPECT_EQ(TwipsToPixels(7, 96), 0);
+    EXPECT_EQ(TwipsToPixels(8, 96), 1);
+    EXPECT_EQ(TwipsToPixels(1440, 144), 144);
+    EXPECT_EQ(PixelsToTwips(638, 96), 9570);
+}
+
+TEST(Characters, PositionsCountCharactersNotBytes) {
+    const std::string text = "a\xC3\xA9z";  // a, e acute, z
+    EXPECT_EQ(CharacterCount(text), 3);
+    EXPECT_EQ(ByteOffsetOf(text, 2), 3u);
+    EXPECT_EQ(ByteOffsetOf(text, 9), text.size());
+    EXPECT_EQ(EncodeCharacter(0xE9), "\xC3\xA9");
+    EXPECT_EQ(UpperCaseCharacter('q'), 'Q');
+    EXPECT_EQ(UpperCaseCharacter(0xE9), 0xE9);
+}
+
+TEST(Shortcuts, ReadAsMenusShowThem) {
+    EXPECT_EQ(ShortcutText({'X', shift::kCtrl}), "Ctrl+X");
+    EXPECT_EQ(ShortcutText({key::kF1, shift::kNone}), "F1");
+    EXPECT_EQ(ShortcutText({}), "");
+}
+
+}  // namespace
+}  // namespace schemagen
