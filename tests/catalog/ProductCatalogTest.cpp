@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/catalog/ProductCatalog.h"
+#include "setup/platform/IniFile.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -257,6 +258,27 @@ TEST(BuildCatalog, LeavesTheFieldsOfItsLastLookup) {
     EXPECT_FALSE(BuildCatalog(state, codes).addButtonsEnabled);
     EXPECT_EQ(state.catalogCount, 0);
     EXPECT_EQ(state.baseProduct, "FS");
+}
+
+// Enough prefixes that the record of seen ones has to grow, in two cases each.
+TEST(BuildCatalog, CountsEachOfManyPrefixesOnce) {
+    testing::TempDir dir;
+    Entries expected;
+    for (char a = 'A'; a <= 'Z'; ++a) {
+        for (char b = 'A'; b <= 'Z'; ++b) {
+            for (const char* language : {"ENG", "FRA"}) {
+                const std::string code{a, b};
+                expected.push_back(code + "-" + language);
+                dir.Write("data/" + code + language + "D1.DB", "");
+                dir.Write("data/" + AsciiLower(code + language) + "D2.DB", "");
+            }
+        }
+    }
+    SetupState state;
+    state.dataDir = (dir.path() / "data").string();
+    state.dbKindSuffix = "dmo";
+    EXPECT_EQ(BuildCatalog(state, ProductCodeFile()).entries, expected);
+    EXPECT_EQ(state.catalogCount, 26 * 26 * 2);
 }
 
 TEST(BuildCatalog, SkipsNamesThatAreNoFiles) {
