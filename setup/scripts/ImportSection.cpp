@@ -1,0 +1,98 @@
+#include "setup/scripts/ImportSection.h"
+
+#include "setup/platform/IniFile.h"
+#include "setup/scripts/PlatformDdl.h"
+
+namespace schemagen {
+
+PassPlan PlanPasses(const ElementPlanInput& input) {
+    const bool demo = input.chosenKind == "dmo";
+    const bool isBase = input.productCode == input.baseProduct;
+    PassPlan plan;
+    int count = input.productLineKind;
+    if (demo && !isBase && count > 1) count = 4;
+    if (demo && isBase) count = 2;
+    if (input.merge) count = demo ? 2 : 1;
+    plan.count = count;
+
+    // A multi-pass element starts with the System data; the kind then stays
+    // on Demo once a pass has switched to it.
+    char kind = count > 1 ? 's' : (input.chosenKind.empty() ? ' ' : input.chosenKind.front());
+    for (int i = 1; i <= count; ++i) {
+        int number = i;
+        if (i > 2 || (input.merge && demo && i > 1) || (isBase && i > 1)) {
+            kind = 'd';
+            number = i > 2 ? i - 2 : 1;
+        }
+        plan.passes.push_back({kind, number});
+    }
+    return plan;
+}
+
+std::string PassFileStem(const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
+                         std::string_view languageCode, std::string_view productLine) {
+    const std::string_view p = input.productCode;
+    const bool standAlone = p == "FK" || p == "AU";
+    bool numbered;
+    if (!input.merge && plan.count > 1) {
+        numbered = true;
+    } else {
+        numbered = (!input.merge && p == input.baseProduct) || (!standAlone && input.baseProduct.empty());
+    }
+    std::string stem = numbered ? std::string(p) : std::string(productLine);
+    stem += languageCode;
+    stem += pass.kindLetter;
+    if (numbered) stem += std::to_string(pass.number);
+    return AsciiLower(stem);
+}
+
+bool HasPlainImportBlock(const ElementPlanInput& input, const PassPlan& plan) {
+    return input.merge || (plan.count == 1 && input.productCode != input.baseProduct);
+}
+
+bool InputScriptReader::AtEnd() {
+    return in_.peek() == std::char_traits<char>::eof();
+}
+
+std::string InputScriptReader::ReadLine() {
+    std::string line;
+    std::getline(in_, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+void CopyImportBlock(InputScriptReader& input, std::ostream& out) {
+    std::string current;
+    bool found = false;
+    while (!input.AtEnd()) {
+        current = input.ReadLine();
+        if (current.find("set insert_data_once") != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return;
+    while (!input.AtEnd()) {
+        WriteLine(out, current);
+        current = input.ReadLine();
+        if (current.find("import *") != std::string::npos) return;
+    }
+}
+
+void WritePass(std::ostream& out, const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
+               std::string_view languageCode, std::string_view productLine, const PassLines& lines,
+               const ParameterValues& params, InputScriptReader& script) {
+    const std::string stem = PassFileStem(input, plan, pass, languageCode, productLine);
+    WriteLine(out, "set log " + std::string(lines.logPrefix) + stem + ".log;");
+    WriteLine(out, "set input " + std::string(lines.dataDir) + lines.separator + stem + ".db;");
+    WritePassSettings(out, lines.platformCode, params);
+    WriteLine(out, "set no view;");
+    WriteLine(out, "set no space;");
+    WriteLine(out, "set no trace;");
+    if (pass.number > 1 && !input.merge) WriteLine(out, "set ignore_dups;");
+    if (!HasPlainImportBlock(input, plan)) CopyImportBlock(script, out);
+    WriteLine(out, "import *;");
+    WriteLine(out, "");
+}
+
+}  // namespace schemagen

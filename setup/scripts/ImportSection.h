@@ -1,0 +1,77 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/scripts/ScriptText.h"
+
+namespace schemagen {
+
+// What decides the passes of one element of the work list.
+struct ElementPlanInput {
+    std::string_view productCode;   // P
+    std::string_view baseProduct;   // B, from the lookup of P
+    int productLineKind = 1;        // K, from the lookup of P
+    std::string_view chosenKind;    // C: "dmo" or "sys"
+    bool merge = false;             // M
+};
+
+struct Pass {
+    char kindLetter;  // 's' or 'd'
+    int number;       // which data file of the kind: 1 or 2
+};
+
+struct PassPlan {
+    int count = 0;  // stored in productLineKind by the command
+    std::vector<Pass> passes;
+};
+
+PassPlan PlanPasses(const ElementPlanInput& input);
+
+// The stem of a pass's log and data file names, lower case: hrengs1 or hrengd.
+std::string PassFileStem(const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
+                         std::string_view languageCode, std::string_view productLine);
+
+// Whether the pass ends in a bare "import *;" rather than the block copied
+// from the input script.
+bool HasPlainImportBlock(const ElementPlanInput& input, const PassPlan& plan);
+
+// Reads an input script one line at a time, without its line end (LF or
+// CR LF). It never holds more than the current line.
+class InputScriptReader {
+public:
+    explicit InputScriptReader(std::istream& in) : in_(in) {}
+    // True once no further line can be read.
+    bool AtEnd();
+    // The next line; empty at the end.
+    std::string ReadLine();
+    // The stream failed for another reason than its end.
+    bool Failed() const { return in_.bad(); }
+
+private:
+    std::istream& in_;
+};
+
+// Copies the next block of the input script: from the line holding
+// "set insert_data_once" up to, not including, the next line holding
+// "import *", which is consumed. A block the script's end cuts short loses the
+// line read last.
+void CopyImportBlock(InputScriptReader& input, std::ostream& out);
+
+struct PassLines {
+    std::string_view logPrefix;  // log folder with its trailing separator
+    std::string_view dataDir;
+    char separator;  // between dataDir and the file name
+    std::string_view platformCode;
+};
+
+// One pass: log and input lines, the platform's settings, the fixed
+// settings, "set ignore_dups;" for a second data file, and the import block.
+void WritePass(std::ostream& out, const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
+               std::string_view languageCode, std::string_view productLine, const PassLines& lines,
+               const ParameterValues& params, InputScriptReader& script);
+
+}  // namespace schemagen
