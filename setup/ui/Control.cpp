@@ -1,7 +1,6 @@
 #include "setup/ui/Control.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "setup/ui/Form.h"
 #include "setup/ui/Text.h"
@@ -13,19 +12,20 @@ namespace {
 
 const std::string kEmpty;
 
-// The order of a sorted list: without regard to case, ties by the exact text.
+// The order of a sorted list: byte by byte on the upper-case text (ASCII
+// letters folded, other bytes as unsigned values), ties by the exact text.
+unsigned char Folded(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
 bool SortsBefore(const std::string& a, const std::string& b) {
-    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
-    const bool less =
-        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-            return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
-        });
-    if (less) return true;
-    const bool greater =
-        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [&](char x, char y) {
-            return lower(static_cast<unsigned char>(x)) < lower(static_cast<unsigned char>(y));
-        });
-    return !greater && a < b;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Folded(a[i]) != Folded(b[i])) return Folded(a[i]) < Folded(b[i]);
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
 }
 
 }  // namespace

@@ -211,7 +211,8 @@ private:
 };
 
 // A list box with single selection. Sorted lists keep their items in
-// ascending order without regard to case and report where an added item went;
+// ascending order of their upper-case text (the order of the catalog scan)
+// and report where an added item went;
 // unsorted lists add at the end. Setting the selection fires Click.
 class ListBox : public Control {
 public:

@@ -45,17 +45,24 @@ public:
     // The busy (hourglass) pointer over the whole application, or the normal one.
     virtual void SetBusyPointer(bool busy) = 0;
 
+    // The window side. A host without windows (a benchmark, a command's test)
+    // may keep these defaults: nothing is shown, a modal form closes again
+    // unanswered, and help opens nothing. Hosts that show windows override
+    // all three.
+    //
     // Puts a form on the screen without waiting (Form::Show calls it once the
     // form is loaded and visible).
-    virtual void ShowForm(Form& form) = 0;
+    virtual void ShowForm(Form& form);
     // Shows a form modally: returns when the form is hidden or unloaded
     // (Form::ShowModal calls it once the form is loaded and visible).
-    virtual void ShowModal(Form& form) = 0;
+    virtual void ShowModal(Form& form);
     // Opens the help file at a numbered context.
-    virtual void ShowHelp(const std::string& helpFile, int context) = 0;
+    virtual void ShowHelp(const std::string& helpFile, int context);
+
     // Ends the program at once with the exit status, without closing anything
-    // first: throws ProgramEnd and never returns.
-    [[noreturn]] virtual void EndProgram(int exitStatus) = 0;
+    // first: throws ProgramEnd, which every host's entry point catches, and
+    // never returns.
+    [[noreturn]] virtual void EndProgram(int exitStatus);
 };
 
 }  // namespace schemagen

@@ -26,7 +26,10 @@ TEST_F(ControlTest, SortedListReturnsThePositionEachItemTakes) {
     EXPECT_EQ(list.AddItem("HR-ENG"), 1);
     EXPECT_EQ(list.AddItem("hr-fra"), 2);  // case does not decide the order
     EXPECT_EQ(list.AddItem("ZZ-ENG"), 4);
-    EXPECT_EQ(list.items(), (std::vector<std::string>{"GL-FRA", "HR-ENG", "hr-fra", "PY-ENG", "ZZ-ENG"}));
+    EXPECT_EQ(list.AddItem("G_-ENG"), 1);         // "_" sorts after the letters in upper case
+    EXPECT_EQ(list.AddItem("\xC3\x89T-ENG"), 6);  // bytes above ASCII sort last
+    EXPECT_EQ(list.items(), (std::vector<std::string>{"GL-FRA", "G_-ENG", "HR-ENG", "hr-fra", "PY-ENG",
+                                                      "ZZ-ENG", "\xC3\x89T-ENG"}));
 }
 
 TEST_F(ControlTest, UnsortedListKeepsTheOrderOfAdding) {
