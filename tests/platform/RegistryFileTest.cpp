@@ -185,11 +185,12 @@ TEST(RegistryHive, SurvivesEveryTruncationAndRandomDamage) {
         }
     }
     std::mt19937 random(11);
+    constexpr std::string_view alphabet = "[]\"\\=@-\n\r x:h,\x01\xFF";
     for (const char* header : {"REGEDIT4\n", "WINE REGISTRY Version 2\n"}) {
         for (int round = 0; round < 500; ++round) {
             std::string text = header;
             const std::size_t size = random() % 300;
-            for (std::size_t k = 0; k < size; ++k) text += "[]\"\\=@-\n\r x:h,"[random() % 16];
+            for (std::size_t k = 0; k < size; ++k) text += alphabet[random() % alphabet.size()];
             if (auto hive = RegistryHive::Parse(text)) (void)hive->Find(kKey);
         }
     }
