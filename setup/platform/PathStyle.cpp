@@ -5,12 +5,12 @@
 namespace schemagen {
 
 const PathStyle& PathStyle::Windows() {
-    static constexpr PathStyle style{System::Windows, '\\', true, false};
+    static constexpr PathStyle style{'\\', true, false};
     return style;
 }
 
 const PathStyle& PathStyle::Posix() {
-    static constexpr PathStyle style{System::Posix, '/', false, true};
+    static constexpr PathStyle style{'/', false, true};
     return style;
 }
 

@@ -17,9 +17,6 @@ struct CdFolders {
 // written once over a style, so the Windows forms can be tested here while the
 // native build uses the POSIX one.
 struct PathStyle {
-    enum class System { Windows, Posix };
-
-    System system;
     char separator;      // '\\' or '/'
     bool hasDrives;      // "D:" prefixes
     bool caseSensitive;  // whether the file system tells case apart
@@ -29,7 +26,8 @@ struct PathStyle {
     // The style of the machine the program runs on.
     static const PathStyle& Native();
 
-    bool IsPosix() const { return system == System::Posix; }
+    // The two styles part at drives: what is not Windows here is POSIX.
+    bool IsPosix() const { return !hasDrives; }
     bool IsSeparator(char c) const;
     // folder + separator + name. A folder that is a root keeps its own separator
     // as well ("D:\" gives "D:\\name"), which both file systems accept.

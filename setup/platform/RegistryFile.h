@@ -34,7 +34,7 @@ namespace schemagen {
 //
 // A broken file opens no key: a text that is not one of the formats, or a key
 // holding a line that cannot be read (an unterminated string, a stray line), so
-// that no value is taken from a damaged key. Parsing never fails on any bytes.
+// that no value is taken from a damaged key. Any bytes are safe to parse.
 class RegistryHive {
 public:
     struct Key {

@@ -12,8 +12,7 @@
 
 namespace schemagen {
 
-// The installed tool set's key below HKEY_CURRENT_USER, and the settings key in it.
-inline constexpr const char* kToolSetKey = "Software\\Zentrik\\Framekit\\Release7";
+// The installed tool set's settings key below HKEY_CURRENT_USER.
 inline constexpr const char* kToolSettingsKey = "Software\\Zentrik\\Framekit\\Release7\\ZTTOOLS";
 
 // Shows the platform choice dialog modally and returns the DBType value chosen,

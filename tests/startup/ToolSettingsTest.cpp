@@ -126,8 +126,9 @@ TEST_F(ToolSettings, CancelInTheDialogEndsTheProgram) {
 TEST_F(ToolSettings, AsksAgainWhateverPlatformWasSetBefore) {
     SetPlatform(state, "SYBASE", nullptr);
     state.toolsDbType = "SYBASE";
-    Read("");
+    Read(Export("\"DBType\"=\"informix\"\r\n"));
     EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(titles.front(), "Database Setup - Sybase");
     EXPECT_EQ(state.platformName, "Oracle");
 }
 
