@@ -297,7 +297,7 @@ std::optional<RegistryHive> RegistryHive::Parse(std::string_view bytes) {
             constexpr std::string_view relative = ";; All keys relative to ";
             if (format == Format::Wine && line.starts_with(relative) &&
                 !StartsWithIgnoreCase(line.substr(relative.size()), "\\\\User\\\\")) {
-                return hive;  // another root's file: nothing of the current user
+                return RegistryHive{};  // another root's file: nothing of the current user
             }
             continue;
         }

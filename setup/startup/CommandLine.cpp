@@ -76,6 +76,8 @@ std::optional<StartupFailure> ParseCommandLine(SetupState& state, std::string_vi
 
 std::optional<StartupFailure> DeriveFolders(SetupState& state, const FileSystem& fileSystem,
                                             const PathStyle& style) {
+    // Folders derived from no path would name the root's scripts and data.
+    if (state.startPath.empty()) return MissingParameterFailure();
     if (state.startPath.find(' ') != std::string::npos) {
         ShortPathResult shortPath = fileSystem.ShortPath(state.startPath);
         if (!shortPath.ok()) return FileNotFoundFailure(state.startPath);

@@ -153,6 +153,11 @@ TEST(WindowsStartup, APathWithABlankAndNoShortFormIsError53) {
     EXPECT_EQ(failure->errorNumber, 53);
     EXPECT_EQ(failure->text, "Error 53: File not found\rE:\\NO CD\\SETUP\\SETUP.EXE");
     EXPECT_EQ(state.setupDir, "");
+
+    SetupState notParsed;
+    EXPECT_EQ(KindOf(DeriveFolders(notParsed, fs, PathStyle::Windows())),
+              StartupFailureKind::MissingParameter);
+    EXPECT_EQ(notParsed.scriptsDir, "");
 }
 
 TEST(WindowsStartup, CreatesAMissingTemporaryFolderAndGoesOnWhenItCannot) {
