@@ -1,0 +1,105 @@
+#include "setup/catalog/ParameterFields.h"
+
+#include "setup/catalog/ProductCatalog.h"
+#include "setup/state/SetupState.h"
+#include "setup/ui/Form.h"
+#include "setup/ui/Text.h"
+
+namespace schemagen {
+
+int UpperCaseKey(int character) { return UpperCaseCharacter(character); }
+
+ParameterFields::ParameterFields(SetupState& state, MainWindowControls& controls) : state_(state), c_(controls) {}
+
+void ParameterFields::WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase,
+                                  bool upperWhileIdsAre) {
+    box.onChange = [this, &box, field] { state_.scriptParams.at(0).*field = box.text(); };
+    box.onGotFocus = [&box] { box.SelectAll(); };
+    if (upperCase || upperWhileIdsAre) {
+        box.onKeyPress = [this, upperWhileIdsAre](int& character) {
+            if (!upperWhileIdsAre || state_.upperCaseIds) character = UpperCaseKey(character);
+        };
+    }
+}
+
+void ParameterFields::Wire() {
+    WireTextBox(c_.txtDBname, &ScriptParams::dbName, true, false);
+    WireTextBox(c_.txtAccessID, &ScriptParams::accessId, false, true);
+    WireTextBox(c_.txtAccessPW, &ScriptParams::accessPassword, false, true);
+    WireTextBox(c_.txtConnectID, &ScriptParams::connectId, false, false);
+    WireTextBox(c_.txtTableSto, &ScriptParams::tableStorageGroup, true, false);
+    WireTextBox(c_.txtIndexSto, &ScriptParams::indexStorageGroup, true, false);
+    WireTextBox(c_.txtRecowner, &ScriptParams::tableOwner, true, false);
+
+    // On DB2/400 the access ID and password follow the database name.
+    c_.txtDBname.onChange = [this] {
+        state_.scriptParams.at(0).dbName = c_.txtDBname.text();
+        if (state_.platformCode == "DB4") {
+            c_.txtAccessID.SetText(c_.txtDBname.text());
+            c_.txtAccessPW.SetText(c_.txtDBname.text());
+        }
+    };
+    c_.txtDbDATname.onChange = [this] {
+        state_.scriptParams.at(state_.currentEntry).dbFileName = c_.txtDbDATname.caption();
+    };
+    c_.lstCreate.onClick = [this] { ShowSelectedEntry(); };
+    c_.optDemo.onClick = [this] { SwitchDatabaseKind(DatabaseKind::Demo); };
+    c_.optSystem.onClick = [this] { SwitchDatabaseKind(DatabaseKind::System); };
+}
+
+void ParameterFields::EnableParamFields() {
+    c_.txtDbDATname.SetEnabled(true);
+    for (TextBox* box : {&c_.txtDBname, &c_.txtAccessID, &c_.txtAccessPW, &c_.txtConnectID, &c_.txtTableSto,
+                         &c_.txtIndexSto, &c_.txtRecowner}) {
+        box->SetEnabled(true);
+    }
+}
+
+void ParameterFields::ClearParamFields() {
+    c_.txtDbDATname.SetCaption("");
+    c_.txtDbDATname.SetEnabled(false);
+    for (TextBox* box : {&c_.txtAccessID, &c_.txtAccessPW, &c_.txtDBname, &c_.txtTableSto, &c_.txtIndexSto,
+                         &c_.txtRecowner, &c_.txtConnectID}) {
+        box->SetText("");
+        box->SetEnabled(false);
+    }
+}
+
+void ParameterFields::ShowSelectedEntry() {
+    const int selected = c_.lstCreate.listIndex();
+    if (selected < 0) return;
+    state_.currentEntry = selected;
+    c_.txtDbDATname.SetCaption(state_.scriptParams.at(selected).dbFileName);
+    // Every text box shows the shared record 0, whichever entry is current.
+    const ScriptParams shared = state_.scriptParams.at(0);
+    c_.txtAccessID.SetText(shared.accessId);
+    c_.txtAccessPW.SetText(shared.accessPassword);
+    c_.txtDBname.SetText(shared.dbName);
+    c_.txtIndexSto.SetText(shared.indexStorageGroup);
+    c_.txtTableSto.SetText(shared.tableStorageGroup);
+    c_.txtRecowner.SetText(shared.tableOwner);
+    c_.txtConnectID.SetText(shared.connectId);
+    c_.lblCreateProdName.SetCaption(EntryCaption(state_, c_.lstCreate.SelectedText()));
+}
+
+void ParameterFields::RebuildCatalog() {
+    c_.lstProduct.Clear();
+    const CatalogScan scan = BuildCatalog(state_);
+    for (const std::string& entry : scan.entries) c_.lstProduct.AddItem(entry);
+    c_.btnAdd.SetEnabled(scan.addButtonsEnabled);
+    c_.btnAddall.SetEnabled(scan.addButtonsEnabled);
+    c_.btnRemove.SetEnabled(false);
+}
+
+void ParameterFields::SwitchDatabaseKind(DatabaseKind kind) {
+    c_.lstCreate.Clear();
+    state_.dbKindSuffix = kind == DatabaseKind::Demo ? "dmo" : "sys";
+    RebuildCatalog();
+    ClearParamFields();
+    c_.btnScripts.SetEnabled(false);
+    c_.lblCreateProdName.SetCaption("");
+    if (c_.lstProduct.ListCount() > 0) c_.lstProduct.SetListIndex(0);
+    c_.lstProduct.form().SetFocus(c_.lstProduct);
+}
+
+}  // namespace schemagen

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "setup/catalog/MainWindowControls.h"
+#include "setup/state/ScriptParams.h"
+
+namespace schemagen {
+
+struct SetupState;
+
+enum class DatabaseKind { Demo, System };
+
+// The database parameter fields of the main window and the store behind them:
+// the seven text boxes edit the shared record 0, the DB file name label the
+// current entry's record.
+class ParameterFields {
+public:
+    ParameterFields(SetupState& state, MainWindowControls& controls);
+    ParameterFields(const ParameterFields&) = delete;
+    ParameterFields& operator=(const ParameterFields&) = delete;
+
+    // Attaches the change, key and focus handling to the controls and the
+    // click handling to lstCreate and the kind options.
+    void Wire();
+
+    void EnableParamFields();
+    // Empties and disables the fields; the binding empties record 0 with them.
+    void ClearParamFields();
+    // Loads the fields for the entry selected in lstCreate.
+    void ShowSelectedEntry();
+    // Empties lstCreate, rebuilds the applications list for the kind and
+    // clears the fields.
+    void SwitchDatabaseKind(DatabaseKind kind);
+    // Rebuilds lstProduct from the data folder and sets the Add buttons.
+    void RebuildCatalog();
+
+private:
+    void WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase, bool upperWhileIdsAre);
+
+    SetupState& state_;
+    MainWindowControls& c_;
+};
+
+// The upper-case form of a typed character; characters without one pass unchanged.
+int UpperCaseKey(int character);
+
+}  // namespace schemagen

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "setup/catalog/MainWindowControls.h"
+#include "setup/catalog/ParameterFields.h"
+
+namespace schemagen {
+
+struct SetupState;
+class UiHost;
+
+// The two selection lists of the main window and the buttons between them:
+// Add, Add All and Remove with the stand-alone rules, the new entries'
+// records and names, and the states of the buttons and of Merge DB Files.
+class SelectionLists {
+public:
+    SelectionLists(SetupState& state, UiHost& host, MainWindowControls& controls, ParameterFields& fields);
+    SelectionLists(const SelectionLists&) = delete;
+    SelectionLists& operator=(const SelectionLists&) = delete;
+
+    // Attaches the buttons, double-clicks, Enter keys and the caption under
+    // lstProduct.
+    void Wire();
+
+    void Add();
+    void AddAll();
+    void Remove();
+
+private:
+    void AddFocusRule();
+    void RemoveFocusRule();
+    // Refuses a move that would take lstCreate past the parameter store.
+    bool RoomFor(int entries);
+    void SetMergeOption(bool hasBaseProduct);
+    std::string KindText() const;
+
+    SetupState& state_;
+    UiHost& host_;
+    MainWindowControls& c_;
+    ParameterFields& fields_;
+};
+
+bool IsStandAloneCode(const std::string& code);
+
+}  // namespace schemagen

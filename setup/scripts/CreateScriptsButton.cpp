@@ -1,0 +1,53 @@
+#include "setup/scripts/CreateScriptsButton.h"
+
+#include "setup/ui/Form.h"
+
+namespace schemagen {
+namespace {
+
+TextBox* FieldControl(MainWindowControls& c, ScriptField field) {
+    switch (field) {
+        case ScriptField::OutputDir: return &c.txtLWSOutputDir;
+        case ScriptField::LogDir: return &c.txtLogDir;
+        case ScriptField::DatabaseName: return &c.txtDBname;
+        case ScriptField::AccessId: return &c.txtAccessID;
+        case ScriptField::AccessPassword: return &c.txtAccessPW;
+        case ScriptField::ConnectId: return &c.txtConnectID;
+        case ScriptField::TableStorageGroup: return &c.txtTableSto;
+        case ScriptField::IndexStorageGroup: return &c.txtIndexSto;
+        case ScriptField::TableOwner: return &c.txtRecowner;
+        case ScriptField::None: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CreateScriptsOutcome ClickCreateScripts(SetupState& state, UiHost& host, MainWindowControls& c,
+                                        ScriptRunState& run, MergeStarter& merge, const ScriptOptions& options) {
+    CreateScriptsInput input;
+    input.outputDirText = c.txtLWSOutputDir.text();
+    input.logDirText = c.txtLogDir.text();
+    input.mergeChecked = c.chkDAT.value() == CheckValue::Checked;
+    input.createEntries = c.lstCreate.items();
+    input.params = {.dbName = c.txtDBname.text(),
+                    .accessId = c.txtAccessID.text(),
+                    .accessPassword = c.txtAccessPW.text(),
+                    .connectId = c.txtConnectID.text(),
+                    .tableStorageGroup = c.txtTableSto.text(),
+                    .indexStorageGroup = c.txtIndexSto.text(),
+                    .tableOwner = c.txtRecowner.text()};
+    input.chainChecked = c.chkChain.value() == CheckValue::Checked;
+
+    const CreateScriptsOutcome outcome = RunCreateScripts(state, host, input, run, merge, options);
+    if (TextBox* field = FieldControl(c, outcome.fieldToSelect)) {
+        field->SelectAll();
+        field->form().SetFocus(*field);
+        // The focus handling of a parameter field selects its text as well;
+        // a folder field's text is selected here whatever its handlers do.
+        field->SelectAll();
+    }
+    return outcome;
+}
+
+}  // namespace schemagen
