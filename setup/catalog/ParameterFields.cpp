@@ -9,7 +9,8 @@ namespace schemagen {
 
 int UpperCaseKey(int character) { return UpperCaseCharacter(character); }
 
-ParameterFields::ParameterFields(SetupState& state, MainWindowControls& controls) : state_(state), c_(controls) {}
+ParameterFields::ParameterFields(SetupState& state, const ProductCodeFile& codes, MainWindowControls& controls)
+    : state_(state), codes_(codes), c_(controls) {}
 
 void ParameterFields::WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase,
                                   bool upperWhileIdsAre) {
@@ -79,12 +80,12 @@ void ParameterFields::ShowSelectedEntry() {
     c_.txtTableSto.SetText(shared.tableStorageGroup);
     c_.txtRecowner.SetText(shared.tableOwner);
     c_.txtConnectID.SetText(shared.connectId);
-    c_.lblCreateProdName.SetCaption(EntryCaption(state_, c_.lstCreate.SelectedText()));
+    c_.lblCreateProdName.SetCaption(EntryCaption(state_, codes_, c_.lstCreate.SelectedText()));
 }
 
 void ParameterFields::RebuildCatalog() {
     c_.lstProduct.Clear();
-    const CatalogScan scan = BuildCatalog(state_);
+    const CatalogScan scan = BuildCatalog(state_, codes_);
     for (const std::string& entry : scan.entries) c_.lstProduct.AddItem(entry);
     c_.btnAdd.SetEnabled(scan.addButtonsEnabled);
     c_.btnAddall.SetEnabled(scan.addButtonsEnabled);

@@ -8,6 +8,7 @@
 namespace schemagen {
 
 struct SetupState;
+class ProductCodeFile;
 
 enum class DatabaseKind { Demo, System };
 
@@ -16,7 +17,7 @@ enum class DatabaseKind { Demo, System };
 // current entry's record.
 class ParameterFields {
 public:
-    ParameterFields(SetupState& state, MainWindowControls& controls);
+    ParameterFields(SetupState& state, const ProductCodeFile& codes, MainWindowControls& controls);
     ParameterFields(const ParameterFields&) = delete;
     ParameterFields& operator=(const ParameterFields&) = delete;
 
@@ -39,6 +40,7 @@ private:
     void WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase, bool upperWhileIdsAre);
 
     SetupState& state_;
+    const ProductCodeFile& codes_;
     MainWindowControls& c_;
 };
 

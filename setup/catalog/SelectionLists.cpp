@@ -20,13 +20,13 @@ std::string LanguageOf(const std::string& entry) { return entry.size() >= 3 ? en
 
 bool IsStandAloneCode(const std::string& code) { return code == "FK" || code == "AU"; }
 
-SelectionLists::SelectionLists(SetupState& state, UiHost& host, MainWindowControls& controls,
-                               ParameterFields& fields)
-    : state_(state), host_(host), c_(controls), fields_(fields) {}
+SelectionLists::SelectionLists(SetupState& state, UiHost& host, const ProductCodeFile& codes,
+                               MainWindowControls& controls, ParameterFields& fields)
+    : state_(state), host_(host), codes_(codes), c_(controls), fields_(fields) {}
 
 void SelectionLists::Wire() {
     c_.lstProduct.onClick = [this] {
-        c_.lblProdAppName.SetCaption(EntryCaption(state_, c_.lstProduct.SelectedText()));
+        c_.lblProdAppName.SetCaption(EntryCaption(state_, codes_, c_.lstProduct.SelectedText()));
     };
     c_.lstProduct.onDblClick = [this] { Add(); };
     c_.lstCreate.onDblClick = [this] { Remove(); };
@@ -126,7 +126,7 @@ void SelectionLists::Add() {
     const std::string kind = KindText();
     ScriptParams& record = state_.scriptParams.at(p);
     record.dbFileName = code + LanguageOf(entry) + kind.substr(0, 1) + ".DB";
-    state_.baseProduct = LookupProductCode(state_, code).baseProduct;
+    state_.baseProduct = LookupProductCode(state_, codes_, code).baseProduct;
     SetMergeOption(!state_.baseProduct.empty());
     record.dbName = state_.toolsDbName.empty() ? state_.productLine + kind : state_.toolsDbName;
 
@@ -177,7 +177,7 @@ void SelectionLists::AddAll() {
         fields_.EnableParamFields();
         state_.currentEntry = p;
         InsertEntryRecord(state_, c_.lstCreate.ListCount());
-        state_.baseProduct = LookupProductCode(state_, code).baseProduct;
+        state_.baseProduct = LookupProductCode(state_, codes_, code).baseProduct;
         ScriptParams& record = state_.scriptParams.at(p);
         record.dbFileName = code + LanguageOf(entry) + kind.substr(0, 1) + ".DB";
         record.dbName = state_.productLine + kind;

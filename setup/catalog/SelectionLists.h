@@ -9,13 +9,15 @@ namespace schemagen {
 
 struct SetupState;
 class UiHost;
+class ProductCodeFile;
 
 // The two selection lists of the main window and the buttons between them:
 // Add, Add All and Remove with the stand-alone rules, the new entries'
 // records and names, and the states of the buttons and of Merge DB Files.
 class SelectionLists {
 public:
-    SelectionLists(SetupState& state, UiHost& host, MainWindowControls& controls, ParameterFields& fields);
+    SelectionLists(SetupState& state, UiHost& host, const ProductCodeFile& codes, MainWindowControls& controls,
+                   ParameterFields& fields);
     SelectionLists(const SelectionLists&) = delete;
     SelectionLists& operator=(const SelectionLists&) = delete;
 
@@ -37,6 +39,7 @@ private:
 
     SetupState& state_;
     UiHost& host_;
+    const ProductCodeFile& codes_;
     MainWindowControls& c_;
     ParameterFields& fields_;
 };
