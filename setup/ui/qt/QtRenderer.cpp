@@ -129,6 +129,12 @@ int ShiftOf(Qt::KeyboardModifiers mods) {
     return s;
 }
 
+QString LineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString PicturePath(int number) {
     return QStringLiteral(":/schemagen/pictures/%1.png").arg(number);
 }
@@ -298,9 +304,10 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                // Qt draws the access key only for a label with a buddy.
-                label_->setText(label_->buddy() ? ToQt(label().caption())
-                                                : ToQt(WithoutAccessKeys(label().caption())));
+                // Qt draws the access key only for a label with a buddy; the
+                // caption's carriage returns are its line breaks.
+                label_->setText(LineBreaks(label_->buddy() ? ToQt(label().caption())
+                                                           : ToQt(WithoutAccessKeys(label().caption()))));
                 if (SizesToContent()) label_->adjustSize();
                 break;
             case ControlChange::Style: {
@@ -991,7 +998,8 @@ bool QtRenderer::eventFilter(QObject* watched, QEvent* event) {
         QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : view;
         if (widget != receiver || qobject_cast<QMenuBar*>(widget)) return false;
         const KeyStroke stroke = ToStroke(*static_cast<QKeyEvent*>(event));
-        KeyResult result;
+        // A key whose handling ended the program counts as handled.
+        KeyResult result{true, nullptr};
         view->Call([&] { result = view->form().PressKey(stroke); });
         if (!view->alive) return true;
         if (result.openMenu) view->OpenMenu(*result.openMenu);

@@ -82,6 +82,8 @@ QtUiHost::QtUiHost() : renderer_([this](const std::function<void()>& call) { Cal
 QtUiHost::~QtUiHost() {
     if (busy_) QApplication::restoreOverrideCursor();
     delete helpWindow_;
+    // The windows of forms that are gone wait for their deferred deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void QtUiHost::Call(const std::function<void()>& call) {

@@ -44,6 +44,10 @@ public:
     void Call(const std::function<void()>& call);
 
     QtRenderer& renderer() { return renderer_; }
+    // The status the program is ending with, once EndProgram ran.
+    std::optional<int> endingStatus() const {
+        return ending_ ? std::optional<int>(ending_->exitStatus) : std::nullopt;
+    }
     // The help window, once help was asked for (for tests and screenshots).
     QDialog* helpWindow() const { return helpWindow_; }
     QTextBrowser* helpText() const { return helpText_; }
