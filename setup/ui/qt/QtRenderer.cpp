@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <vector>
 
 #include "setup/ui/Text.h"
@@ -157,6 +158,8 @@ public:
     virtual void Resync() {}
     // The size a label that sizes to its text takes.
     virtual bool SizesToContent() const { return false; }
+    // After the widget took its place: a kind may fit it to its content.
+    virtual void Placed() {}
 
     QWidget* widget() const { return widget_; }
     Control& control() const { return control_; }
@@ -262,6 +265,7 @@ void ControlBinding::ApplyCommon(ControlChange change) {
                 widget_->setGeometry(view_.Px(p.left), view_.Px(p.top), view_.Px(p.width),
                                      view_.Px(p.height));
             }
+            Placed();
             break;
         }
         case ControlChange::Enabled:
@@ -299,6 +303,22 @@ public:
         return label_;
     }
     void SetBuddy(QWidget* buddy) { label_->setBuddy(buddy); }
+
+    // A label one line high shows its caption on that line: when the caption
+    // (a "* " mark in front, a wider font) is longer than the place, the label
+    // reaches further to the right instead of wrapping into a line it cannot
+    // show.
+    void Placed() override {
+        if (SizesToContent() || label().caption().find('\r') != std::string::npos) return;
+        const QFontMetrics metrics(label_->font());
+        const int width = view_.Px(label().place().width);
+        const bool oneLine = view_.Px(label().place().height) < 2 * metrics.lineSpacing();
+        label_->setWordWrap(!oneLine);
+        if (!oneLine) return;
+        const int needed = metrics.horizontalAdvance(ToQt(WithoutAccessKeys(label().caption()))) +
+                           2 * label_->frameWidth() + 2;
+        label_->resize(std::max(width, needed), label_->height());
+    }
     bool SizesToContent() const override { return label().autoSize(); }
 
     void Apply(ControlChange change, int) override {
@@ -309,6 +329,7 @@ public:
                 label_->setText(LineBreaks(label_->buddy() ? ToQt(label().caption())
                                                            : ToQt(WithoutAccessKeys(label().caption()))));
                 if (SizesToContent()) label_->adjustSize();
+                Placed();
                 break;
             case ControlChange::Style: {
                 Qt::Alignment a = Qt::AlignTop;
@@ -316,7 +337,7 @@ public:
                      : label().alignment() == Alignment::Right ? Qt::AlignRight
                                                                : Qt::AlignLeft;
                 label_->setAlignment(a);
-                label_->setWordWrap(!label().autoSize());
+                if (label().autoSize()) label_->setWordWrap(false);
                 label_->setFrameStyle(label().bordered() ? (QFrame::Panel | QFrame::Sunken)
                                                          : QFrame::NoFrame);
                 label_->setLineWidth(1);

@@ -67,11 +67,13 @@ QString HelpTopic(int context) {
 }  // namespace
 
 QtUiHost::QtUiHost() : renderer_([this](const std::function<void()>& call) { Call(call); }) {
-    // The windows were laid out for an 8-point sans-serif font.
+    // The windows were laid out for the classic 8.25-point dialog font; an
+    // Arial-metric face at 7.5 points takes the same widths, so every caption
+    // fits the place it was given.
     QFont font = QApplication::font();
-    font.setFamilies(
-        {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
-    font.setPointSize(8);
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(7.5);
     QApplication::setFont(font);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/schemagen/pictures/1.png")));
     renderer_.onFormHidden = [this](Form& form) {

@@ -95,7 +95,16 @@ TEST(QtRendererMainWindow, WidgetsMatchTheModelInPlaceVisibilityAndText) {
             EXPECT_EQ(w->pos(), QPoint(px(p.left), px(p.top)));
             const bool autoSize =
                 control->kind() == ControlKind::Label && static_cast<Label&>(*control).autoSize();
-            if (!autoSize) {
+            if (control->kind() == ControlKind::Label && !autoSize) {
+                // A one-line label may reach further right to show its caption whole.
+                EXPECT_EQ(w->height(), px(p.height));
+                EXPECT_GE(w->width(), px(p.width));
+                auto* label = qobject_cast<QLabel*>(w);
+                if (!label->wordWrap()) {
+                    EXPECT_GE(w->width(), label->fontMetrics().horizontalAdvance(
+                                              Q(WithoutAccessKeys(control->DisplayText()))));
+                }
+            } else if (!autoSize) {
                 EXPECT_EQ(w->size(), QSize(px(p.width), px(p.height)));
             }
             EXPECT_EQ(w->isVisibleTo(window), ShownInModel(*control));
