@@ -1,5 +1,7 @@
 #include "setup/platform/PathStyle.h"
 
+#include "setup/platform/IniFile.h"
+
 namespace schemagen {
 
 const PathStyle& PathStyle::Windows() {
@@ -29,6 +31,46 @@ std::string PathStyle::Join(std::string_view folder, std::string_view name) cons
     path += separator;
     path += name;
     return path;
+}
+
+bool PathStyle::EndsWithSeparator(std::string_view path) const {
+    return !path.empty() && path.back() == separator;
+}
+
+std::string PathStyle::WithoutTrailingSeparator(std::string_view path) const {
+    if (EndsWithSeparator(path)) path.remove_suffix(1);
+    return std::string(path);
+}
+
+std::string PathStyle::GetParentDir(std::string_view path) const {
+    const std::size_t last = path.rfind(separator);
+    if (last == std::string_view::npos) return std::string(path);
+
+    if (IsPosix()) {
+        // The root is the one folder whose name ends in its separator.
+        if (last == 0) return "/";
+        return std::string(path.substr(0, last));
+    }
+
+    // Positions from 1 as the rule counts them; a backslash at position 1 alone
+    // leaves b at 0.
+    const std::size_t b = last >= 1 ? last + 1 : 0;
+    if (b > 3) return std::string(path.substr(0, b - 1));
+    return std::string(path.substr(0, b));
+}
+
+std::string PathStyle::FolderCase(std::string_view path) const {
+    if (caseSensitive) return std::string(path);
+    return AsciiLower(path);
+}
+
+CdFolders PathStyle::DeriveCdFolders(std::string_view startPath) const {
+    CdFolders folders;
+    folders.setupDir = GetParentDir(startPath);
+    folders.sourceRoot = WithoutTrailingSeparator(FolderCase(GetParentDir(folders.setupDir)));
+    folders.scriptsDir = Join(folders.sourceRoot, "scripts");
+    folders.dataDir = Join(folders.sourceRoot, "data");
+    return folders;
 }
 
 }  // namespace schemagen

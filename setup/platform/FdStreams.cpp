@@ -1,0 +1,126 @@
+#include "setup/platform/FdStreams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace schemagen {
+
+FileError LastFileError() {
+    const int number = errno;
+    return FileError{number, std::strerror(number)};
+}
+
+FdInputBuffer::~FdInputBuffer() { Close(); }
+
+bool FdInputBuffer::Open(const std::string& path) {
+    Close();
+    error_ = {};
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = LastFileError();
+        return false;
+    }
+    setg(buffer_.data(), buffer_.data(), buffer_.data());
+    return true;
+}
+
+bool FdInputBuffer::Close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+FdInputBuffer::int_type FdInputBuffer::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (fd_ < 0 || failed()) return traits_type::eof();
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+            return traits_type::to_int_type(*gptr());
+        }
+        if (got == 0) return traits_type::eof();
+        if (errno == EINTR) continue;
+        error_ = LastFileError();
+        return traits_type::eof();
+    }
+}
+
+FdOutputBuffer::FdOutputBuffer() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+FdOutputBuffer::~FdOutputBuffer() { Close(); }
+
+bool FdOutputBuffer::Create(const std::string& path) {
+    Close();
+    error_ = {};
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        error_ = LastFileError();
+        return false;
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return true;
+}
+
+bool FdOutputBuffer::Close() {
+    if (fd_ < 0) return !failed();
+    Flush();
+    if (::close(fd_) != 0 && !failed()) error_ = LastFileError();
+    fd_ = -1;
+    return !failed();
+}
+
+bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
+    if (failed() || fd_ < 0) return false;
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error_ = LastFileError();
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool FdOutputBuffer::Flush() {
+    const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return WriteAll(buffer_.data(), pending);
+}
+
+FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
+    if (!Flush()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int FdOutputBuffer::sync() { return Flush() ? 0 : -1; }
+
+std::streamsize FdOutputBuffer::xsputn(const char* data, std::streamsize count) {
+    const auto size = static_cast<std::size_t>(count);
+    const auto room = static_cast<std::size_t>(epptr() - pptr());
+    if (size <= room) {
+        std::memcpy(pptr(), data, size);
+        pbump(static_cast<int>(size));
+        return count;
+    }
+    if (!Flush()) return 0;
+    if (size < buffer_.size()) {
+        std::memcpy(pptr(), data, size);
+        pbump(static_cast<int>(size));
+        return count;
+    }
+    return WriteAll(data, size) ? count : 0;
+}
+
+}  // namespace schemagen

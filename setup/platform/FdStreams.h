@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <streambuf>
+#include <string>
+
+namespace schemagen {
+
+// A failed file operation: the system's error number and its text.
+struct FileError {
+    int number = 0;
+    std::string text;
+};
+
+FileError LastFileError();  // from errno
+
+// Stream buffers over a file descriptor that remember the system's error of
+// the first failed read or write, so a caller can report it. They own the
+// descriptor and close it.
+class FdInputBuffer : public std::streambuf {
+public:
+    FdInputBuffer() = default;
+    ~FdInputBuffer() override;
+    FdInputBuffer(const FdInputBuffer&) = delete;
+    FdInputBuffer& operator=(const FdInputBuffer&) = delete;
+
+    // False, with error() set, when the file cannot be opened for reading.
+    bool Open(const std::string& path);
+    // False when closing failed.
+    bool Close();
+    bool isOpen() const { return fd_ >= 0; }
+    // Set once a read has failed; a failed read otherwise looks like the end of the file.
+    const FileError& error() const { return error_; }
+    bool failed() const { return error_.number != 0; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_ = -1;
+    FileError error_;
+    std::array<char, 64 * 1024> buffer_{};
+};
+
+class FdOutputBuffer : public std::streambuf {
+public:
+    FdOutputBuffer();
+    ~FdOutputBuffer() override;
+    FdOutputBuffer(const FdOutputBuffer&) = delete;
+    FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
+
+    // Creates the file, or empties an existing one. False, with error() set, on failure.
+    bool Create(const std::string& path);
+    // Writes what is buffered and closes; false, with error() set, when either fails.
+    bool Close();
+    bool isOpen() const { return fd_ >= 0; }
+    const FileError& error() const { return error_; }
+    bool failed() const { return error_.number != 0; }
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+    std::streamsize xsputn(const char* data, std::streamsize count) override;
+
+private:
+    bool WriteAll(const char* data, std::size_t size);
+    bool Flush();
+
+    int fd_ = -1;
+    FileError error_;
+    std::array<char, 64 * 1024> buffer_{};
+};
+
+}  // namespace schemagen

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace schemagen {
+
+// Wildcard file search, as the original platform offers it: "*" and "?" in the
+// name part only, one folder at a time, files and folders told apart.
+//
+// Names are byte strings: "?" stands for one byte (one character of the
+// 8-bit code page the system works in), and case folding covers the ASCII
+// letters only.
+
+// True when `name` matches `pattern` as a whole: "*" matches any run of
+// characters (also none), "?" exactly one, every other character itself (ASCII
+// letters without regard to case when `ignoreCase`). There is no escape and no
+// special meaning of "."; "*.*" needs a dot in the name.
+bool WildcardMatch(std::string_view pattern, std::string_view name, bool ignoreCase);
+
+struct FileSearchEntry {
+    std::string name;       // the file name only, as the folder holds it
+    bool isFolder = false;  // a folder, or a link to one
+    bool isFile = false;    // a regular file, or a link to one
+    // Neither flag: something else (a broken link, a pipe, a device).
+};
+
+struct FileSearchOptions {
+    bool ignoreCase = true;
+};
+
+// Calls `visit` for every entry of `folder` whose name matches `pattern`, in the
+// order the folder lists them; "." and ".." are never reported. A missing or
+// unreadable folder reports nothing; a listing that fails part way stops there.
+// Never throws on a file system error.
+void ForEachMatch(const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
+                  const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit);
+
+// The same search, collected. Listing order; callers that show names sort them.
+std::vector<FileSearchEntry> SearchFolder(const std::string& folder, std::string_view pattern,
+                                          const FileSearchOptions& options = {});
+
+// The path of the regular file called `name` (a plain file name) in `folder`:
+// the exact name when such a file exists, else a file whose name differs only
+// in the case of ASCII letters. Where several differ only in case, the one
+// first in ordinal order of its name is taken, so the choice does not depend on
+// the listing order. nullopt when there is none; folders are never taken.
+std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, std::string_view name);
+
+}  // namespace schemagen

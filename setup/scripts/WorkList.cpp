@@ -1,0 +1,51 @@
+#include "setup/scripts/WorkList.h"
+
+#include <utility>
+
+#include "setup/catalog/ProductCatalog.h"
+#include "setup/state/SetupState.h"
+
+namespace schemagen {
+
+std::string EntryLanguage(const std::string& entry) {
+    return entry.size() >= 3 ? entry.substr(entry.size() - 3) : entry;
+}
+
+std::string EntryProduct(const std::string& entry) { return entry.substr(0, 2); }
+
+void OrderByLanguage(std::vector<std::string>& entries) {
+    const std::size_t n = entries.size();
+    for (std::size_t pass = 0; pass < n; ++pass) {
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const std::string a = EntryLanguage(entries[i]);
+            const std::string b = EntryLanguage(entries[i + 1]);
+            if ((a > b && a != "ENG") || b == "ENG") std::swap(entries[i], entries[i + 1]);
+        }
+    }
+}
+
+std::vector<std::string> BuildWorkList(SetupState& state, const ProductCodeFile& codes,
+                                       const std::vector<std::string>& createEntries) {
+    state.scriptFileList = createEntries;
+    state.catalogCount = static_cast<int>(createEntries.size());
+    OrderByLanguage(state.scriptFileList);
+
+    std::vector<std::string> workList;
+    if (state.scriptFileList.empty()) return workList;
+    state.baseProduct = LookupProductCode(state, codes, EntryProduct(state.scriptFileList.front())).baseProduct;
+    if (state.baseProduct.empty()) {
+        workList.push_back(state.scriptFileList.front());
+        return workList;
+    }
+    std::string previousLanguage;
+    for (std::size_t k = 0; k < state.scriptFileList.size(); ++k) {
+        const std::string& element = state.scriptFileList[k];
+        const std::string language = EntryLanguage(element);
+        if (k == 0 || language != previousLanguage) workList.push_back(state.baseProduct + "-" + language);
+        workList.push_back(element);
+        previousLanguage = language;
+    }
+    return workList;
+}
+
+}  // namespace schemagen

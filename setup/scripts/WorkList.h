@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace schemagen {
+
+struct SetupState;
+class ProductCodeFile;
+
+// Orders entries by language, US English first, by the neighbour exchanges of
+// the original program: N full passes, so two ENG neighbours are exchanged in
+// every pass and their final order follows from N.
+void OrderByLanguage(std::vector<std::string>& entries);
+
+// Copies the scripts-to-create list into scriptFileList, orders it, looks up
+// the product of its first element, and returns the work list: the base
+// product's entry in front of each language group, or the first element alone
+// when its product has no base product. Sets catalogCount to the list's size.
+std::vector<std::string> BuildWorkList(SetupState& state, const ProductCodeFile& codes,
+                                       const std::vector<std::string>& createEntries);
+
+// The language code of an application entry: its last three characters.
+std::string EntryLanguage(const std::string& entry);
+// The product code of an application entry: its first two characters.
+std::string EntryProduct(const std::string& entry);
+
+}  // namespace schemagen

@@ -1,0 +1,94 @@
+#include "setup/startup/CommandLine.h"
+
+#include <vector>
+
+#include "setup/platform/TempFolder.h"
+
+namespace schemagen {
+namespace {
+
+// Blanks only, not tabs: the argument text separates its parts by blanks.
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::string CommandLineFromArguments(std::span<const std::string> arguments) {
+    std::string line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i == 0) {
+            line += '"';
+            line += arguments[0];
+            line += '"';
+        } else {
+            line += ' ';
+            line += arguments[i];
+        }
+    }
+    return line;
+}
+
+std::string CommandLineFromArgv(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i) arguments.emplace_back(argv[i]);
+    return CommandLineFromArguments(arguments);
+}
+
+std::optional<StartupFailure> ParseCommandLine(SetupState& state, std::string_view commandLine,
+                                               const Environment& env, FileSystem& fileSystem,
+                                               const PathStyle& style) {
+    const std::string_view line = TrimBlanks(commandLine);
+    if (line.empty()) return MissingParameterFailure();
+
+    // The closing quote of the first argument: the first quote after the first
+    // character (index q - 1 below; q counts from 1 and is 0 when there is none).
+    const std::size_t quote = line.find('"', 1);
+    const std::size_t q = quote == std::string_view::npos ? 0 : quote + 1;
+
+    std::string_view startPath;
+    if (q > 0) startPath = TrimBlanks(line.substr(0, q - 1));
+    if (startPath.starts_with('"')) {
+        startPath.remove_prefix(1);
+        if (startPath.ends_with('"')) startPath.remove_suffix(1);
+    }
+
+    // The second argument: a blank behind the first one.
+    if (line.find(' ', q) == std::string_view::npos) return MissingParameterFailure();
+
+    state.startPath = style.WithoutTrailingSeparator(startPath);
+    // Without a quoted first argument, or with an empty one, there is no path to
+    // derive the folders from.
+    if (state.startPath.empty()) return MissingParameterFailure();
+
+    const std::optional<std::string> temp = FindTempDirVariable(env, style);
+    if (!temp) return TempNotSetFailure();
+    state.tempDir = *temp;
+    if (!fileSystem.FolderExists(state.tempDir)) {
+        // Start-up goes on without it; the log folder is checked before it is used.
+        (void)fileSystem.CreateFolder(state.tempDir);
+    }
+    state.tempDir = style.WithoutTrailingSeparator(state.tempDir);
+    return std::nullopt;
+}
+
+std::optional<StartupFailure> DeriveFolders(SetupState& state, const FileSystem& fileSystem,
+                                            const PathStyle& style) {
+    // Folders derived from no path would name the root's scripts and data.
+    if (state.startPath.empty()) return MissingParameterFailure();
+    if (state.startPath.find(' ') != std::string::npos) {
+        ShortPathResult shortPath = fileSystem.ShortPath(state.startPath);
+        if (!shortPath.ok()) return FileNotFoundFailure(state.startPath);
+        state.startPath = std::move(shortPath.path);
+    }
+    CdFolders folders = style.DeriveCdFolders(state.startPath);
+    state.setupDir = std::move(folders.setupDir);
+    state.sourceRoot = std::move(folders.sourceRoot);
+    state.scriptsDir = std::move(folders.scriptsDir);
+    state.dataDir = std::move(folders.dataDir);
+    return std::nullopt;
+}
+
+}  // namespace schemagen

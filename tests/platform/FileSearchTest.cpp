@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "setup/platform/FileSearch.h"
+#include "tests/support/TempDir.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WildcardMatch, MatchesStarAndQuestionMarkOverWholeNames) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool ignoreCase;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"?????D*.DB", "HRENGD1.DB", true, true},
+        {"?????D*.DB", "hrengd1.db", true, true},
+        {"?????D*.DB", "hrengd1.db", false, false},
+        {"?????D*.DB", "HRENGD.DB", true, true},    // "*" takes nothing
+        {"?????D*.DB", "HREND.DB", true, false},    // too short for five and the letter
+        {"?????D*.DB", "HRENGS1.DB", true, false},  // another letter in sixth place
+        {"?????D*.DB", "HRENGD1.DB.BAK", true, false},
+        {"?????D*.DB", "HRENGD1.X.DB", true, true},
+        {"?????D*.DB", "HRENGD1.DBX", true, false},
+        {"*", "", false, true},
+        {"?", "", false, false},
+        {"", "", false, true},
+        {"", "a", false, false},
+        {"a*b*c", "aXbYbZc", false, true},
+        {"a*b*c", "aXbYbZ", false, false},
+        {"*.*", "noext", false, false},
+        {"**x", "abx", false, true},
+        {"*a", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false, false},
+        {"[a]", "[A]", true, true},       // no character classes
+        {"\xC4*", "\xE4x", true, false},  // case folding is ASCII only
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name, c.ignoreCase), c.matches)
+            << c.pattern << " / " << c.name << (c.ignoreCase ? " (ignoring case)" : "");
+    }
+}
+
+std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
+    std::vector<std::string> names;
+    for (const FileSearchEntry& entry : found) {
+        names.push_back(entry.name + (entry.isFolder ? "/" : "") + (entry.isFile ? "" : "!"));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SearchFolder, ReportsMatchingNamesAndTellsFoldersFromFiles) {
+    testing::TempDir dir;
+    dir.Write("data/HRENGD1.DB", "x");
+    dir.Write("data/hrengd2.db", "x");
+    dir.Write("data/HRENGS1.DB", "x");
+    dir.Write("data/AAFRAD1.DB/inside.txt", "x");  // a folder named like a data file
+    fs::create_symlink(dir.path() / "data/HRENGD1.DB", dir.path() / "data/LNENGD1.DB");
+    fs::create_symlink(dir.path() / "data/AAFRAD1.DB", dir.path() / "data/LFENGD1.DB");
+    fs::create_symlink(dir.path() / "data/absent", dir.path() / "data/BRENGD1.DB");
+    const std::string data = (dir.path() / "data").string();
+
+    EXPECT_EQ(Names(SearchFolder(data, "?????D*.DB")),
+              (std::vector<std::string>{"AAFRAD1.DB/!", "BRENGD1.DB!", "HRENGD1.DB", "LFENGD1.DB/!",
+                                        "LNENGD1.DB", "hrengd2.db"}));
+    EXPECT_EQ(Names(SearchFolder(data, "?????D*.DB", {.ignoreCase = false})),
+              (std::vector<std::string>{"AAFRAD1.DB/!", "BRENGD1.DB!", "HRENGD1.DB", "LFENGD1.DB/!",
+                                        "LNENGD1.DB"}));
+    EXPECT_EQ(Names(SearchFolder(data, "*.txt")), std::vector<std::string>{});  // one folder only
+}
+
+TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
+    testing::TempDir dir;
+    const std::string file = dir.Write("plain.db", "x").string();
+    EXPECT_TRUE(SearchFolder((dir.path() / "absent").string(), "*").empty());
+    EXPECT_TRUE(SearchFolder(file, "*").empty());
+    EXPECT_TRUE(SearchFolder("", "*").empty());
+
+    if (geteuid() != 0) {  // root may list any folder
+        dir.Write("locked/HRENGD1.DB", "x");
+        const fs::path locked = dir.path() / "locked";
+        fs::permissions(locked, fs::perms::none);
+        EXPECT_TRUE(SearchFolder(locked.string(), "*").empty());
+        fs::permissions(locked, fs::perms::owner_all);
+    }
+}
+
+TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
+    struct Case {
+        std::vector<const char*> files;  // under the folder; a trailing "/" makes a folder
+        const char* name;
+        std::optional<const char*> found;  // file name in the folder
+    };
+    const Case cases[] = {
+        {{"dbcodes.inf", "DBCODES.INF"}, "dbcodes.inf", "dbcodes.inf"},
+        {{"DBCODES.INF"}, "dbcodes.inf", "DBCODES.INF"},
+        {{"DbCodes.Inf", "DBCODES.INF", "dbCodes.inf"}, "dbcodes.inf", "DBCODES.INF"},  // ordinal first
+        {{"dbcodes.inf/", "DBCODES.INF"}, "dbcodes.inf", "DBCODES.INF"},                // a folder is no file
+        {{"DBCODES.INF/"}, "dbcodes.inf", std::nullopt},
+        {{"dbcodes.ini", "xdbcodes.inf"}, "dbcodes.inf", std::nullopt},
+        {{}, "dbcodes.inf", std::nullopt},
+        {{"a"}, "", std::nullopt},
+        {{"sub/a"}, "sub/a", std::nullopt},  // a plain name only
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        for (const std::string file : c.files) {
+            if (file.ends_with('/')) {
+                fs::create_directories(dir.path() / file);
+            } else {
+                dir.Write(file, "[dbcodes]\n");
+            }
+        }
+        const std::string folder = dir.path().string();
+        const std::optional<std::string> expected =
+            c.found ? std::optional<std::string>(folder + "/" + *c.found) : std::nullopt;
+        EXPECT_EQ(FindFileCaseInsensitive(folder, c.name), expected) << c.name << " among " << c.files.size();
+    }
+    EXPECT_EQ(FindFileCaseInsensitive("/nonexistent-folder-of-schemagen", "x"), std::nullopt);
+    EXPECT_EQ(FindFileCaseInsensitive("", "dbcodes.inf"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace schemagen

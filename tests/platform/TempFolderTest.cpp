@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "setup/platform/TempFolder.h"
+
+namespace schemagen {
+namespace {
+
+using Vars = std::map<std::string, std::string, std::less<>>;
+
+struct LookupCase {
+    Vars vars;
+    std::optional<std::string> windows;  // nullopt: no variable gives a folder
+    std::optional<std::string> posix;
+};
+
+TEST(FindTempDirVariable, TakesTheFirstSetVariableAndTmpdirOnPosix) {
+    const LookupCase cases[] = {
+        {{{"TEMP", "C:\\TEMP"}, {"temp", "c:\\t2"}, {"TMP", "c:\\t3"}}, "C:\\TEMP", "C:\\TEMP"},
+        {{{"temp", "c:\\t2"}, {"TMP", "c:\\t3"}}, "c:\\t2", "c:\\t2"},
+        {{{"TMP", "c:\\t3"}, {"tmp", "c:\\t4"}}, "c:\\t3", "c:\\t3"},
+        {{{"tmp", "c:\\t4"}, {"TMPDIR", "/var/tmp"}}, "c:\\t4", "c:\\t4"},
+        // An empty variable counts as not set.
+        {{{"TEMP", ""}, {"TMP", "c:\\t3"}}, "c:\\t3", "c:\\t3"},
+        {{{"TMPDIR", "/var/tmp"}}, std::nullopt, "/var/tmp"},
+        {{{"TEMP", ""}, {"temp", ""}, {"TMP", ""}, {"tmp", ""}, {"TMPDIR", ""}}, std::nullopt, std::nullopt},
+        {{}, std::nullopt, std::nullopt},
+        // Trailing separators are the caller's business.
+        {{{"TEMP", "C:\\TEMP\\"}}, "C:\\TEMP\\", "C:\\TEMP\\"},
+    };
+    for (const LookupCase& c : cases) {
+        const MapEnvironment env(c.vars);
+        EXPECT_EQ(FindTempDirVariable(env, PathStyle::Windows()), c.windows);
+        EXPECT_EQ(FindTempDirVariable(env, PathStyle::Posix()), c.posix);
+    }
+}
+
+struct FallbackCase {
+    Vars vars;
+    const char* windows;
+    const char* posix;
+};
+
+TEST(TempDirOrDefault, TempThenTmpThenTheFallbackUnchanged) {
+    const FallbackCase cases[] = {
+        {{{"TEMP", "C:\\TEMP\\"}, {"TMP", "c:\\t3"}}, "C:\\TEMP\\", "C:\\TEMP\\"},
+        {{{"TMP", "c:\\t3"}, {"TMPDIR", "/var/tmp"}}, "c:\\t3", "c:\\t3"},
+        {{{"TEMP", ""}, {"TMP", "c:\\t3"}}, "c:\\t3", "c:\\t3"},
+        // The lower-case names are not asked for here.
+        {{{"temp", "c:\\t2"}, {"tmp", "c:\\t4"}}, "c:\\temp", "/tmp"},
+        {{{"TMPDIR", "/var/tmp/"}}, "c:\\temp", "/var/tmp/"},
+        {{{"TEMP", ""}, {"TMP", ""}, {"TMPDIR", ""}}, "c:\\temp", "/tmp"},
+        {{}, "c:\\temp", "/tmp"},
+    };
+    for (const FallbackCase& c : cases) {
+        const MapEnvironment env(c.vars);
+        EXPECT_EQ(TempDirOrDefault(env, PathStyle::Windows()), c.windows);
+        EXPECT_EQ(TempDirOrDefault(env, PathStyle::Posix()), c.posix);
+    }
+}
+
+}  // namespace
+}  // namespace schemagen

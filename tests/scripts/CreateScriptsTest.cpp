@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "setup/catalog/ProductCatalog.h"
+#include "setup/scripts/CreateScripts.h"
+#include "setup/scripts/WorkList.h"
+#include "setup/state/SetupState.h"
+#include "tests/support/RecordingUiHost.h"
+#include "tests/support/TempDir.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Lines;
+using testing::ReadFile;
+using testing::RecordingUiHost;
+using testing::TempDir;
+
+constexpr const char* kHrScript =
+    "REM HR system data\r\n"
+    "set insert_data_once ZTLOCK;\r\n"
+    "insert ZTLOCK values(1);\r\n"
+    "import *;\r\n";
+constexpr const char* kAaScript =
+    "REM AA system data\r\n"
+    "set insert_data_once AAONE;\r\n"
+    "load AAONE;\r\n"
+    "import *;\r\n"
+    "set insert_data_once AATWO;\r\n"
+    "load AATWO;\r\n"
+    "import *;\r\n";
+
+// A product CD: AA and BB build on the base product HR, which names itself.
+class CreateScriptsTest : public ::testing::Test {
+protected:
+    CreateScriptsTest() {
+        cd.Write("setup/dbcodes.inf", "[dbcodes]\r\nHR=Base,HR\r\nAA=Sample,HR\r\nBB=Other,HR\r\nFK=Framekit\r\n");
+        cd.Write("scripts/HRENGS.LWS", kHrScript);
+        cd.Write("scripts/AAENGS.LWS", kAaScript);
+        cd.Write("scripts/hrengd.lws", kHrScript);  // found whatever its case
+        cd.Write("scripts/AAENGD.LWS", kAaScript);
+        fs::create_directories(cd.path() / "out");
+        fs::create_directories(cd.path() / "log");
+        state.setupDir = (cd.path() / "setup").string();
+        state.scriptsDir = (cd.path() / "scripts").string();
+        state.dataDir = (cd.path() / "data").string();
+        state.dbKindSuffix = "sys";
+        SetPlatform(state, "DB2", nullptr);
+        state.upperCaseIds = true;
+    }
+
+    CreateScriptsInput Input(std::vector<std::string> entries) const {
+        CreateScriptsInput input;
+        input.outputDirText = (cd.path() / "out").string();
+        input.logDirText = (cd.path() / "log").string();
+        input.createEntries = std::move(entries);
+        input.params = {.dbName = "HRSYS",
+                        .accessId = "SYSADM",
+                        .accessPassword = "",
+                        .connectId = "ZTUSER",
+                        .tableStorageGroup = "ZTSGSPC",
+                        .indexStorageGroup = "ZTSGIDX",
+                        .tableOwner = "TABLEOWNER"};
+        return input;
+    }
+
+    // A merge start that reduces the work list as the real one does for one language.
+    struct FakeMerge : MergeStarter {
+        bool succeed = true;
+        int starts = 0;
+        bool Start(SetupState&, UiHost&, const ScriptFolders&, std::vector<std::string>& workList,
+                   ScriptRunState& run) override {
+            ++starts;
+            if (!succeed) return false;
+            workList = {workList.front()};
+            run.mergeActive = true;
+            return true;
+        }
+    };
+
+    CreateScriptsOutcome Run(const CreateScriptsInput& input) {
+        return RunCreateScripts(state, host, input, run, merge, options);
+    }
+
+    TempDir cd;
+    SetupState state;
+    RecordingUiHost host;
+    ScriptRunState run;
+    FakeMerge merge;
+    ScriptOptions options{.style = &PathStyle::Native(), .now = [] { return std::time_t{0}; }};
+};
+
+// Everything but the date and time of the second line.
+std::string WithoutDate(const std::string& script) {
+    const std::size_t start = script.find("\r\n") + 2;
+    const std::size_t end = script.find("\r\n", start);
+    const std::string fixed = "REM - Created by SCHEMAGEN 7.00.17   ";
+    EXPECT_EQ(script.compare(start, fixed.size(), fixed), 0);
+    return script.substr(0, start) + fixed + "<date>" + script.substr(end);
+}
+
+TEST_F(CreateScriptsTest, WritesTheDb2MvsExampleByteForByte) {
+    state.dataDir = "d:\\cd\\data";
+    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
+    ScriptWriteRequest request{BuildWorkList(state, codes, {"AA-ENG"}), false,
+                               {(cd.path() / "out").string(), "c:\\temp\\"}, Input({}).params, true};
+    ASSERT_EQ(request.workList, (std::vector<std::string>{"HR-ENG", "AA-ENG"}));
+    options.style = &PathStyle::Windows();
+    const ScriptWriteResult result = WriteSetupScript(state, codes, request, options);
+    ASSERT_FALSE(result.failure) << result.failure->error.text;
+    EXPECT_EQ(result.scriptName, "HRSYSDB2.LWS");
+    const std::string golden = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "tests/data/scripts/HRSYSDB2.LWS");
+    EXPECT_EQ(WithoutDate(ReadFile(cd.path() / "out" / "HRSYSDB2.LWS")), WithoutDate(golden));
+    EXPECT_EQ(state.dbKindSuffix, "sys");
+    EXPECT_EQ(state.productLineKind, 2);
+}
+
+TEST_F(CreateScriptsTest, ShowsTheSummaryWithTheFolderAsTyped) {
+    CreateScriptsInput input = Input({"AA-ENG"});
+    input.outputDirText += "/";  // trailing separator: no doubled one in the path
+    const CreateScriptsOutcome outcome = Run(input);
+    ASSERT_EQ(outcome.result, CreateScriptsResult::Written);
+    EXPECT_TRUE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
+    EXPECT_EQ(run.lastScriptName, "HRSYSDB2.LWS");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "Loadwright Scripts Created");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::None);
+    std::string upper = input.outputDirText;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(host.messages[0].text,
+              "SCHEMAGEN created the following Loadwright script files in " + upper + "\r\rHRSYSDB2.LWS");
+    EXPECT_EQ(host.pointerChanges, (std::vector<bool>{true, false}));
+    // The log folder had no trailing separator: one was put between it and the file names.
+    EXPECT_NE(ReadFile(cd.path() / "out" / "HRSYSDB2.LWS").find("set log " + input.logDirText + "/hrengs1.log;"),
+              std::string::npos);
+}
+
+TEST_F(CreateScriptsTest, RefusesMissingFoldersAndSelectsTheField) {
+    struct Case {
+        const char* name;
+        std::string output;
+        std::string log;
+        ScriptField field;
+        const char* firstLine;
+    };
+    const std::string good = (cd.path() / "out").string();
+    const std::string missing = (cd.path() / "nowhere").string();
+    const std::string file = cd.Write("afile", "x").string();
+    const Case cases[] = {
+        {"missing output folder", missing, good, ScriptField::OutputDir, "Directory for Output Scripts"},
+        {"empty output folder", "", good, ScriptField::OutputDir, "Directory for Output Scripts"},
+        {"a file, not a folder", file, good, ScriptField::OutputDir, "Directory for Output Scripts"},
+        {"missing log folder", good, missing, ScriptField::LogDir, "Directory for Generated Log Files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingUiHost{};
+        CreateScriptsInput input = Input({"AA-ENG"});
+        input.outputDirText = c.output;
+        input.logDirText = c.log;
+        const CreateScriptsOutcome outcome = Run(input);
+        EXPECT_EQ(outcome.result, CreateScriptsResult::FieldRefused);
+        EXPECT_EQ(outcome.fieldToSelect, c.field);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].title, "Directory Error");
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Exclamation);
+        const std::string& text = c.field == ScriptField::OutputDir ? c.output : c.log;
+        EXPECT_EQ(Lines(host.messages[0].text),
+                  std::string(c.firstLine) + "\n" + text + "\ndoes not exist.\nPlease correct and try again.");
+        EXPECT_TRUE(host.pointerChanges.empty());
+    }
+    EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
+}
+
+TEST_F(CreateScriptsTest, RefusesAFieldWithALineBreakBeforeWritingAnything) {
+    CreateScriptsInput input = Input({"AA-ENG"});
+    input.params.accessPassword = "pass\nword";
+    const CreateScriptsOutcome outcome = Run(input);
+    EXPECT_EQ(outcome.result, CreateScriptsResult::FieldRefused);
+    EXPECT_EQ(outcome.fieldToSelect, ScriptField::AccessPassword);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find("Access Password field holds a line break"), std::string::npos);
+    EXPECT_EQ(host.messages[0].text.find("pass"), std::string::npos);  // the password is not shown
+    EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
+}
+
+TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndKeepsWhatWasWritten) {
+    // HR-ENG and AA-ENG have input scripts; BB-ENG, the third element, has none.
+    const CreateScriptsOutcome outcome = Run(Input({"AA-ENG", "BB-ENG"}));
+    ASSERT_EQ(outcome.result, CreateScriptsResult::FileError);
+    ASSERT_EQ(host.messages.size(), 1u);
+    const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
+    EXPECT_EQ(host.messages[0].title, kProgramTitle);
+    EXPECT_EQ(Lines(host.messages[0].text),
+              "Create Scripts File Error : 2\nNo such file or directory\nInput file :  " +
+                  (cd.path() / "scripts" / "BBENGS.LWS").string() + "\nOutput file: " + output.string() +
+                  "\n\nVerify that Input file and Output file directory exists.");
+    const std::string partial = ReadFile(output);
+    EXPECT_NE(partial.find("REM - Sample  AASYS US English Database import"), std::string::npos);
+    EXPECT_EQ(partial.find("REM - Other"), std::string::npos);
+    EXPECT_EQ(partial.find("Final Database cleanup"), std::string::npos);
+    EXPECT_EQ(run.lastScriptName, "");
+    EXPECT_EQ(state.dbKindSuffix, "sys");
+    EXPECT_FALSE(host.busy);
+}
+
+TEST_F(CreateScriptsTest, ASecondRunReplacesTheFirst) {
+    ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
+    const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
+    const auto firstSize = fs::file_size(output);
+    fs::resize_file(output, firstSize * 3);  // a longer stale copy must not leave a tail behind
+    ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
+    EXPECT_EQ(fs::file_size(output), firstSize);
+}
+
+TEST_F(CreateScriptsTest, DemoKindReadsTheDemoInputScriptsWhateverTheirCase) {
+    state.dbKindSuffix = "dmo";
+    ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
+    const std::string script = ReadFile(cd.path() / "out" / "HRDMODB2.LWS");
+    // Base product HR on Demo: s1, d1; application AA: s1, s2, d1, d2.
+    for (const char* stem : {"hrengs1", "hrengd1", "aaengs1", "aaengs2", "aaengd1", "aaengd2"}) {
+        EXPECT_NE(script.find(std::string("set input ") + state.dataDir + "/" + stem + ".db;"), std::string::npos)
+            << stem;
+    }
+    EXPECT_EQ(state.dbKindSuffix, "dmo");
+    EXPECT_EQ(state.productLineKind, 4);
+}
+
+TEST_F(CreateScriptsTest, WithMergeTheSummaryWaitsAndThePointerStaysBusy) {
+    CreateScriptsInput input = Input({"AA-ENG"});
+    input.mergeChecked = true;
+    const CreateScriptsOutcome outcome = Run(input);
+    ASSERT_EQ(outcome.result, CreateScriptsResult::WrittenMerging);
+    EXPECT_EQ(merge.starts, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.busy);
+    EXPECT_TRUE(run.mergeActive);
+    EXPECT_EQ(run.lastScriptName, "HRSYSDB2.LWS");
+    // The reduced list's element uses the base product and a plain import block.
+    const std::string script = ReadFile(cd.path() / "out" / "HRSYSDB2.LWS");
+    EXPECT_NE(script.find("set input " + state.dataDir + "/hrengs.db;\r\n"), std::string::npos);
+    EXPECT_EQ(script.find("set insert_data_once"), std::string::npos);
+
+    merge.succeed = false;
+    fs::remove(cd.path() / "out" / "HRSYSDB2.LWS");
+    EXPECT_EQ(Run(input).result, CreateScriptsResult::MergeEnded);
+    EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
+}
+
+TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsError) {
+    // A file size limit makes the writes fail part way; run it in a child so
+    // the limit does not touch the test process.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const CreateScriptsOutcome outcome = Run(Input({"AA-ENG"}));
+        const bool reported = outcome.result == CreateScriptsResult::FileError && host.messages.size() == 1 &&
+                              host.messages[0].text.find("Create Scripts File Error : 27\rFile too large") == 0;
+        _exit(reported && run.lastScriptName.empty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(WorkList, OrdersByLanguageWithTheBaseProductInFrontOfEachGroup) {
+    struct Case {
+        std::vector<std::string> list;
+        std::vector<std::string> ordered;
+        std::vector<std::string> workList;
+    };
+    const Case cases[] = {
+        {{"AA-ENG", "AA-FRA", "BB-ENG", "CC-ENG"},
+         {"AA-ENG", "BB-ENG", "CC-ENG", "AA-FRA"},
+         {"BA-ENG", "AA-ENG", "BB-ENG", "CC-ENG", "BA-FRA", "AA-FRA"}},
+        {{"AA-FRA", "AA-GER", "BB-ENG"},
+         {"BB-ENG", "AA-FRA", "AA-GER"},
+         {"BA-ENG", "BB-ENG", "BA-FRA", "AA-FRA", "BA-GER", "AA-GER"}},
+        {{"AA-ENG", "BB-ENG", "CC-FRA"}, {"BB-ENG", "AA-ENG", "CC-FRA"}, {"BA-ENG", "BB-ENG", "AA-ENG", "BA-FRA", "CC-FRA"}},
+        {{"AA-ENG", "BB-ENG"}, {"AA-ENG", "BB-ENG"}, {"BA-ENG", "AA-ENG", "BB-ENG"}},
+        {{"AA-ENG"}, {"AA-ENG"}, {"BA-ENG", "AA-ENG"}},
+        {{"AA-GER", "BB-FRA", "CC-CFR"}, {"CC-CFR", "BB-FRA", "AA-GER"},
+         {"BA-CFR", "CC-CFR", "BA-FRA", "BB-FRA", "BA-GER", "AA-GER"}},
+        // Later elements join the base product's groups whatever their own product.
+        {{"AA-ENG", "ZZ-ENG"}, {"AA-ENG", "ZZ-ENG"}, {"BA-ENG", "AA-ENG", "ZZ-ENG"}},
+        // A first element without base product is written alone.
+        {{"ZZ-ENG", "AA-ENG"}, {"ZZ-ENG", "AA-ENG"}, {"ZZ-ENG"}},
+        {{"AA-FRA", "ZZ-ENG"}, {"ZZ-ENG", "AA-FRA"}, {"ZZ-ENG"}},
+    };
+    TempDir dir;
+    dir.Write("dbcodes.inf", "[dbcodes]\nAA=A,BA\nBB=B,BA\nCC=C,BA\nBA=Base,BA\n");
+    for (const Case& c : cases) {
+        SetupState state;
+        state.setupDir = dir.path().string();
+        const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
+        std::vector<std::string> ordered = c.list;
+        OrderByLanguage(ordered);
+        EXPECT_EQ(ordered, c.ordered);
+        EXPECT_EQ(BuildWorkList(state, codes, c.list), c.workList);
+        EXPECT_EQ(state.scriptFileList, c.ordered);
+        EXPECT_EQ(state.catalogCount, static_cast<int>(c.list.size()));
+    }
+}
+
+}  // namespace
+}  // namespace schemagen
