@@ -182,8 +182,9 @@ private:
             std::ofstream out(logPath, std::ios::binary | std::ios::trunc);
             out << log;
         }
-        std::cerr << "ztdfm: the merge has failed: " << why << "\n";
-        std::fflush(nullptr);
+        // Only stderr is flushed: flushing every stream would wait for the lock
+        // that the main thread holds on stdin while it waits for a request.
+        std::cerr << "ztdfm: the merge has failed: " << why << std::endl;
         _exit(1);
     }
 
