@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "setup/platform/IniFile.h"
 
@@ -295,7 +296,14 @@ AutomationObject::~AutomationObject() {
 
 void AutomationObject::NoteGone() {
     gone_ = true;
-    if (!reaped_ && posix::TryReapChild(pid_)) reaped_ = true;
+    // A server whose pipes have ended is ending; it is reaped now rather than
+    // at its release, which may be a long time off. It is not killed here.
+    const posix::Clock::time_point deadline = posix::Clock::now() + std::chrono::milliseconds(200);
+    while (!reaped_) {
+        reaped_ = posix::TryReapChild(pid_);
+        if (reaped_ || posix::Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 AutomationError AutomationObject::Gone(std::string_view member) const {

@@ -330,6 +330,7 @@ TEST_F(DataFileMergeTest, AMergeProgramThatEndsDuringTheMergeIsReported) {
     EXPECT_EQ(dispatch.clicks, 0);
     ASSERT_TRUE(dispatch.serverEnded);
     EXPECT_EQ(MergeNotificationDescriptor(state), -1) << "nothing left to watch";
+    EXPECT_TRUE(NoChildLeft());
 
     MergeProgramEnded(host, run, merge->LogPath());
     EXPECT_FALSE(run.mergeActive);

@@ -208,6 +208,7 @@ TEST_F(AutomationTest, AServerThatEndsDuringACallIsGone) {
     ASSERT_TRUE(quit.error);
     EXPECT_EQ(quit.error->number, static_cast<int>(AutomationErrorCode::ServerGone));
     EXPECT_TRUE(created.object->ServerGone());
+    EXPECT_TRUE(NoChildLeft()) << "a server that has gone is reaped before its release";
     const AutomationReply after = created.object->Call("RunMerge");
     ASSERT_TRUE(after.error);
     EXPECT_EQ(after.error->number, static_cast<int>(AutomationErrorCode::ServerGone));
