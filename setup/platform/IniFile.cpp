@@ -100,7 +100,7 @@ IniFile IniFile::Parse(std::string_view text) {
     return ini;
 }
 
-std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error) {
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         if (error) *error = std::strerror(EISDIR);
@@ -117,7 +117,13 @@ std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::str
         if (error) *error = std::strerror(errno);
         return std::nullopt;
     }
-    return Parse(buffer.view());
+    return std::move(buffer).str();
+}
+
+std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error) {
+    const std::optional<std::string> bytes = ReadFileBytes(path, error);
+    if (!bytes) return std::nullopt;
+    return Parse(*bytes);
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {

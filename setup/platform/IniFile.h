@@ -57,6 +57,10 @@ private:
     std::unordered_map<std::string, std::size_t> firstEntry_;  // folded section '\n' folded key
 };
 
+// The whole content of a regular file; nullopt, with the system's reason in
+// *error, when it cannot be read (a folder counts as unreadable).
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::string* error = nullptr);
+
 // ASCII case folding, as INI names and file names on the original platform compare.
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);

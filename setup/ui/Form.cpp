@@ -308,17 +308,31 @@ KeyResult Form::PressKey(const KeyStroke& stroke) {
         return result;
     }
     int character = stroke.character;
-    // A Ctrl combination that types a control character (copy, paste) is
-    // the control's own, after the key filter has seen it.
-    const bool controlCharacter = character < 32 && character != key::kBack && character != key::kReturn &&
-                                  character != key::kEscape && character != key::kTab;
     if (target->onKeyPress) target->onKeyPress(character);
-    if (&target->form() != this || !target->CanAct()) return result;
-    if (target->kind() == ControlKind::TextBox && character != 0) {
-        auto& box = static_cast<TextBox&>(*target);
-        if (character == key::kBack || character >= 32) box.Type(character);
+    // The filter dropped the character, or its handler moved on elsewhere.
+    if (character == 0 || &target->form() != this || !target->CanAct()) return result;
+    switch (target->kind()) {
+        case ControlKind::TextBox:
+            // Control characters other than Backspace (copy, paste, select
+            // all) stay the box's own editing.
+            if (character == key::kBack || character >= 32) {
+                static_cast<TextBox&>(*target).Type(character);
+                return result;
+            }
+            break;
+        case ControlKind::CommandButton:
+        case ControlKind::CheckBox:
+        case ControlKind::OptionButton:
+            if (character == key::kSpace) {
+                UserClick(*target);
+                return result;
+            }
+            break;
+        default:
+            break;
     }
-    if (controlCharacter) result.handled = false;
+    // Lists search by the typed letter, and so on: the control's own.
+    result.handled = false;
     return result;
 }
 
@@ -374,6 +388,12 @@ void Form::UserClick(Control& control) {
 }
 
 void Form::UserSelect(ListBox& list, int index) {
+    if (&list.form() != this || !list.CanAct()) return;
+    SetFocus(list);
+    list.SetListIndex(index);
+}
+
+void Form::UserSelect(FolderList& list, int index) {
     if (&list.form() != this || !list.CanAct()) return;
     SetFocus(list);
     list.SetListIndex(index);

@@ -179,6 +179,7 @@ public:
     void TypeText(const std::string& text);
     void UserClick(Control& control);
     void UserSelect(ListBox& list, int index);
+    void UserSelect(FolderList& list, int index);
     // A double-click on an item (or, with -1, on the list's empty area).
     void UserDoubleClick(Control& control, int index = -1);
     void UserFocus(Control& control);

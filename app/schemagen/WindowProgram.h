@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+class QMainWindow;
+
+namespace schemagen {
+
+struct WindowProgramOptions {
+    // Called once, when the main window is first painted (for the start-up
+    // benchmark).
+    std::function<void(QMainWindow& window)> onFirstPaint;
+};
+
+// The window program: the POSIX command line (Qt's own options taken out),
+// the Qt host, the main window's load sequence and the event loop. Returns the
+// exit status: 0 when the window closed normally or the user ended the
+// program, non-zero after a load error.
+int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options = {});
+
+}  // namespace schemagen

@@ -1,0 +1,85 @@
+#include "setup/merge/MergeSession.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+#include "setup/platform/Automation.h"
+#include "setup/platform/PosixPipes.h"
+#include "setup/state/SetupState.h"
+
+namespace schemagen {
+
+int MergeNotificationDescriptor(const SetupState& state) {
+    return state.mergeServer ? state.mergeServer->NotificationDescriptor() : -1;
+}
+
+MergeDispatch DispatchMergeNotifications(SetupState& state, const MergeClickHandler& onClick) {
+    MergeDispatch dispatch;
+    if (!state.mergeServer) {
+        dispatch.serverEnded = true;
+        return dispatch;
+    }
+    // The handler may replace mergeServer (a new merge started from the
+    // window), so the notifications are taken before any is handed on.
+    const std::shared_ptr<AutomationObject> server = state.mergeServer;
+    AutomationObject::Notifications notifications = server->ReadNotifications();
+    dispatch.serverEnded = notifications.ended;
+    for (const AutomationNotification& n : notifications.received) {
+        if (n.name != "Click" || n.arguments.size() != 1 ||
+            !std::holds_alternative<std::int32_t>(n.arguments[0])) {
+            continue;
+        }
+        ++dispatch.clicks;
+        onClick(std::get<std::int32_t>(n.arguments[0]));
+    }
+    return dispatch;
+}
+
+MergeDispatch WaitForMergeNotifications(SetupState& state, std::chrono::milliseconds limit,
+                                        const MergeClickHandler& onClick) {
+    const posix::Clock::time_point deadline = posix::Clock::now() + limit;
+    for (;;) {
+        const int fd = MergeNotificationDescriptor(state);
+        if (fd < 0) return MergeDispatch{0, true};
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, posix::MillisecondsUntil(deadline));
+        if (ready < 0 && errno != EINTR) return MergeDispatch{0, true};
+        if (ready > 0) {
+            const MergeDispatch dispatch = DispatchMergeNotifications(state, onClick);
+            if (dispatch.clicks > 0 || dispatch.serverEnded) return dispatch;
+        }
+        if (posix::Clock::now() >= deadline) return MergeDispatch{};
+    }
+}
+
+void CompleteMerge(UiHost& host, ScriptRunState& run, const std::string& outputDirText) {
+    run.mergeActive = false;
+    host.SetBusyPointer(false);
+    host.ShowMessage(ScriptsCreatedMessage(outputDirText, run.lastScriptName));
+}
+
+MessageRequest MergeActiveCloseQuestion() {
+    return {kProgramTitle,
+            "The Database Merge Process is still Active.\rCancelling now will Abort this Process.\rAre you "
+            "sure you "
+            "want to end this Process?",
+            MessageIcon::Stop, MessageButtons::YesNo, MessageResult::No};
+}
+
+bool MayCloseMainWindow(UiHost& host, const ScriptRunState& run) {
+    if (!run.mergeActive) return true;
+    return host.ShowMessage(MergeActiveCloseQuestion()) == MessageResult::Yes;
+}
+
+void MergeProgramEnded(UiHost& host, ScriptRunState& run, const std::string& logPath) {
+    if (!run.mergeActive) return;
+    run.mergeActive = false;
+    host.SetBusyPointer(false);
+    host.ShowMessage({kProgramTitle,
+                      "The DB Merger ended before it reported the end of the merge.\r\rIts log " + logPath +
+                          " may tell why. Correct the cause and click Create Scripts again.",
+                      MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
+}
+
+}  // namespace schemagen

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "setup/scripts/CreateScripts.h"
+#include "setup/ui/UiHost.h"
+
+namespace schemagen {
+
+struct SetupState;
+
+// What a running merge asks of the main window and its host.
+//
+// While state.mergeServer lives, the host watches MergeNotificationDescriptor
+// (a socket notifier in the Qt host, a wait loop with a time limit in the
+// batch host) and, when it is readable, calls DispatchMergeNotifications on
+// the window thread. Each click the merge program reports arrives as a call of
+// the click handler with the window handle it clicked; the window fires the
+// Click of its control with that handle, and btnDAT's Click runs CompleteMerge.
+
+// Called with the window handle of the control the merge program clicked.
+using MergeClickHandler = std::function<void(std::int32_t windowHandle)>;
+
+// The descriptor to watch; -1 when there is no merge program to hear from
+// (none started, or it has ended): the host then stops watching.
+int MergeNotificationDescriptor(const SetupState& state);
+
+struct MergeDispatch {
+    int clicks = 0;            // clicks handed to the handler
+    bool serverEnded = false;  // the merge program has gone (or there is none): nothing more will come
+};
+
+// Hands every click that has arrived to the handler, without waiting.
+MergeDispatch DispatchMergeNotifications(SetupState& state, const MergeClickHandler& onClick);
+
+// For hosts without an event loop: waits, at most `limit`, until a click has
+// been handed to the handler or the merge program has gone.
+MergeDispatch WaitForMergeNotifications(SetupState& state, std::chrono::milliseconds limit,
+                                        const MergeClickHandler& onClick);
+
+// btnDAT's Click: the merge is complete. Clears mergeActive, shows the normal
+// pointer and the summary with the output folder field's text of this moment.
+void CompleteMerge(UiHost& host, ScriptRunState& run, const std::string& outputDirText);
+
+// The question asked when the main window is to close during a merge.
+MessageRequest MergeActiveCloseQuestion();
+
+// Whenever the main window is asked to close: true when it may close, and the
+// program end (no merge active, or the user answered Yes); false when the
+// user answered No and the window stays.
+bool MayCloseMainWindow(UiHost& host, const ScriptRunState& run);
+
+// When the merge program has gone while the merge was active, which no click
+// will now end: clears mergeActive, shows the normal pointer and says so,
+// naming the merge log. Does nothing while no merge is active.
+void MergeProgramEnded(UiHost& host, ScriptRunState& run, const std::string& logPath);
+
+}  // namespace schemagen

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "setup/platform/PosixPipes.h"
+
+namespace schemagen {
+
+// A variable set for a program this program starts, over its own environment.
+using EnvironmentSetting = std::pair<std::string, std::string>;
+
+struct ProcessStart {
+    std::string program;                 // path of the program file; no search along PATH
+    std::vector<std::string> arguments;  // after the program's own name, each passed as it stands
+    std::vector<EnvironmentSetting> environment;
+};
+
+struct ProcessError {
+    int number = 0;  // the system's error number (errno)
+    std::string text;
+};
+
+// What remains of a program started without waiting: it can tell, within a
+// time limit, whether the program has ended.
+class DetachedProcess {
+public:
+    DetachedProcess() = default;
+    DetachedProcess(int pid, posix::UniqueFd exitWatch) : pid_(pid), exitWatch_(std::move(exitWatch)) {}
+
+    bool Started() const { return pid_ > 0; }
+    int Id() const { return pid_; }
+    // True once the program has ended, or when nothing was started; waits at
+    // most `limit`. The program counts as ended when it and every program it
+    // started in turn have closed the descriptor it was given for this (3).
+    bool WaitForExit(std::chrono::milliseconds limit);
+
+private:
+    int pid_ = -1;
+    posix::UniqueFd exitWatch_;
+};
+
+struct DetachedStart {
+    std::optional<ProcessError> error;
+    DetachedProcess process;
+};
+
+// Starts a program and does not wait for it: hidden, as there is no window to
+// show, in a session of its own, standard input, output and error on
+// /dev/null. The program is started through an intermediate process that ends
+// at once, so it is no child of this one and never stays behind as a zombie;
+// SIGCHLD and the other children are left alone. Fails when the program cannot
+// be executed (a missing file, no execute permission, ...).
+DetachedStart StartDetached(const ProcessStart& start);
+
+}  // namespace schemagen

@@ -1,0 +1,49 @@
+#include "setup/startup/frmAbout.h"
+
+#include <string>
+
+#include "setup/startup/ProgramVersion.h"
+#include "setup/startup/TextTable.h"
+#include "setup/ui/UiHost.h"
+
+namespace schemagen {
+
+namespace {
+constexpr int kAboutHelpContext = 1000;
+}
+
+frmAbout::frmAbout(UiApp& app) : Form(app, "frmAbout") {
+    SetPlace({1350, 2085, 7170, 1815});
+    SetBorderStyle(BorderStyle::FixedDialog);
+    SetShowInTaskbar(false);
+    SetHelpContext(kAboutHelpContext);
+
+    Image1.SetPlace({180, 240, 825, 630});
+    lblAbout.SetPlace({1260, 240, 5670, 780});
+    lblAbout.SetAlignment(Alignment::Center);
+    lblAbout.SetBordered(true);
+    btnOk.SetPlace({3495, 1230, 990, 390});
+    // Enter and Esc both close the box.
+    SetDefaultButton(&btnOk);
+    SetCancelButton(&btnOk);
+    btnOk.onClick = [this] { RequestClose(CloseReason::Code); };
+}
+
+std::string frmAbout::AboutText() {
+    std::string text = kProgramTitle;
+    text += " " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "  Build " +
+            std::to_string(kVersionRevision) + "\r\r";
+    text += kLegalCopyright;
+    text += "\r\r";
+    return text;
+}
+
+void frmAbout::Load() {
+    SetCaption(std::string("About ") + kProgramTitle);
+    lblAbout.SetCaption(AboutText());
+    btnOk.SetCaption(std::string(NumberedText(TextId::Ok)));
+    btnOk.SetHelpContext(kAboutHelpContext);
+    Image1.SetPicture(kLogoPicture);
+}
+
+}  // namespace schemagen

@@ -1,0 +1,256 @@
+#include "setup/ui/qt/QtUiHost.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFile>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <exception>
+
+#include "setup/ui/Form.h"
+
+namespace schemagen {
+
+namespace {
+
+// The carriage return (13) separates the lines of a message; a CR LF pair
+// and a lone line feed count as one break too.
+QString MessageLines(const std::string& text) {
+    QString out = QString::fromStdString(text);
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Stop:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ToQtButton(MessageResult result) {
+    switch (result) {
+        case MessageResult::Ok:
+            return QMessageBox::Ok;
+        case MessageResult::Cancel:
+            return QMessageBox::Cancel;
+        case MessageResult::Yes:
+            return QMessageBox::Yes;
+        case MessageResult::No:
+            return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QString HelpTopic(int context) {
+    QFile file(QStringLiteral(":/schemagen/help/%1.html").arg(context));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+QtUiHost::QtUiHost() : renderer_([this](const std::function<void()>& call) { Call(call); }) {
+    // The windows were laid out for the classic 8.25-point dialog font; an
+    // Arial-metric face at 7.5 points takes the same widths, so every caption
+    // fits the place it was given.
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(7.5);
+    QApplication::setFont(font);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/schemagen/pictures/1.png")));
+    renderer_.onFormHidden = [this](Form& form) {
+        if (&form == mainForm_) QCoreApplication::exit(0);
+    };
+}
+
+QtUiHost::~QtUiHost() {
+    if (busy_) QApplication::restoreOverrideCursor();
+    delete helpWindow_;
+    // The windows of forms that are gone wait for their deferred deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtUiHost::Call(const std::function<void()>& call) {
+    if (ending_) return;
+    try {
+        call();
+    } catch (const ProgramEnd& end) {
+        StartEnding(end.exitStatus);
+    } catch (const std::exception& e) {
+        // Nothing may cross Qt's frames; a fault ends the run with its reason.
+        std::fprintf(stderr, "schemagen: internal error: %s\n", e.what());
+        StartEnding(70);
+    }
+}
+
+void QtUiHost::StartEnding(int exitStatus) {
+    if (!ending_) ending_ = ProgramEnd{exitStatus};
+    // Leaves every running event loop; later ones return at once.
+    QCoreApplication::exit(ending_->exitStatus);
+}
+
+void QtUiHost::ThrowIfEnding() const {
+    if (ending_) throw *ending_;
+}
+
+void QtUiHost::EndProgram(int exitStatus) {
+    if (!ending_) ending_ = ProgramEnd{exitStatus};
+    throw *ending_;
+}
+
+MessageResult QtUiHost::ShowMessage(const MessageRequest& request) {
+    ThrowIfEnding();
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(
+        QString::fromStdString(request.title.empty() ? std::string(kProgramTitle) : request.title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(MessageLines(request.text));
+    box.setIcon(ToQtIcon(request.icon));
+    QMessageBox::StandardButtons buttons;
+    switch (request.buttons) {
+        case MessageButtons::Ok:
+            buttons = QMessageBox::Ok;
+            break;
+        case MessageButtons::OkCancel:
+            buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case MessageButtons::YesNo:
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            break;
+        case MessageButtons::YesNoCancel:
+            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+    }
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(ToQtButton(request.defaultButton));
+    // Esc: Cancel where there is one, OK on a box with OK alone; a Yes/No
+    // box must be answered.
+    if (request.buttons == MessageButtons::Ok) {
+        box.setEscapeButton(QMessageBox::Ok);
+    } else if (request.buttons != MessageButtons::YesNo) {
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
+    const int chosen = box.exec();
+    ThrowIfEnding();
+    switch (chosen) {
+        case QMessageBox::Cancel:
+            return MessageResult::Cancel;
+        case QMessageBox::Yes:
+            return MessageResult::Yes;
+        case QMessageBox::No:
+            return MessageResult::No;
+        case QMessageBox::Ok:
+            return MessageResult::Ok;
+        default:
+            break;
+    }
+    // Closed some other way: the box's escape answer.
+    return request.buttons == MessageButtons::Ok      ? MessageResult::Ok
+           : request.buttons == MessageButtons::YesNo ? MessageResult::No
+                                                      : MessageResult::Cancel;
+}
+
+void QtUiHost::ProcessEvents() {
+    ThrowIfEnding();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ThrowIfEnding();
+}
+
+void QtUiHost::SetBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtUiHost::ShowForm(Form& form) {
+    ThrowIfEnding();
+    QMainWindow& window = renderer_.Attach(form);
+    if (form.visible()) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    }
+}
+
+void QtUiHost::ShowModal(Form& form) {
+    ThrowIfEnding();
+    QMainWindow& window = renderer_.Attach(form);
+    window.setWindowModality(Qt::ApplicationModal);
+    if (!form.visible()) return;
+    window.show();
+    window.raise();
+    window.activateWindow();
+    QEventLoop loop;
+    auto previous = renderer_.onFormHidden;
+    renderer_.onFormHidden = [&](Form& hidden) {
+        if (&hidden == &form) loop.quit();
+        if (previous) previous(hidden);
+    };
+    if (form.visible()) loop.exec();
+    renderer_.onFormHidden = previous;
+    ThrowIfEnding();
+}
+
+void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
+    ThrowIfEnding();
+    if (!helpWindow_) {
+        helpWindow_ = new QDialog(nullptr, Qt::Window);
+        helpWindow_->setObjectName(QStringLiteral("helpWindow"));
+        helpWindow_->resize(520, 420);
+        auto* layout = new QVBoxLayout(helpWindow_);
+        helpText_ = new QTextBrowser(helpWindow_);
+        helpText_->setOpenLinks(false);
+        layout->addWidget(helpText_);
+        auto* close = new QPushButton(QStringLiteral("Close"), helpWindow_);
+        QObject::connect(close, &QPushButton::clicked, helpWindow_, &QDialog::hide);
+        layout->addWidget(close, 0, Qt::AlignRight);
+    }
+    QString topic = HelpTopic(context);
+    if (topic.isEmpty()) {
+        topic = QStringLiteral("<p>The help has no topic %1.</p>").arg(context);
+    }
+    topic += QStringLiteral("<hr><p><small>Help file: %1, topic %2</small></p>")
+                 .arg(QString::fromStdString(helpFile).toHtmlEscaped())
+                 .arg(context);
+    helpText_->setHtml(topic);
+    helpWindow_->setWindowTitle(QStringLiteral("Database Setup Help"));
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+}
+
+int QtUiHost::Run(Form& mainForm) {
+    if (ending_) return ending_->exitStatus;
+    mainForm_ = &mainForm;
+    if (mainForm.visible()) {
+        ShowForm(mainForm);
+        QApplication::exec();
+    }
+    mainForm_ = nullptr;
+    return ending_ ? ending_->exitStatus : 0;
+}
+
+}  // namespace schemagen

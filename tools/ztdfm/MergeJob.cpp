@@ -1,0 +1,173 @@
+#include "tools/ztdfm/MergeJob.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace ztdfm {
+namespace {
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        pos = end + 1;
+    }
+    return lines;
+}
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string SystemError(const std::string& what, int number) {
+    return what + ": " + std::strerror(number);
+}
+
+}  // namespace
+
+std::optional<MergeJob> ParseMergeJob(std::string_view text, std::string* error) {
+    std::vector<std::string> lines = SplitLines(text);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.size() < 3 || lines[0].empty() || lines[1].empty() || lines[2].empty()) {
+        *error =
+            "the parameter file needs the source folder, the target folder and the log file on its first "
+            "three lines";
+        return std::nullopt;
+    }
+    MergeJob job{lines[0], lines[1], lines[2], {}};
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line == "\\\\") {
+            if (i + 1 >= lines.size() || !IsPlainName(lines[i + 1])) {
+                *error = "line " + std::to_string(i + 2) + ": a group needs the merged file's plain name";
+                return std::nullopt;
+            }
+            job.groups.push_back(MergeGroup{lines[++i], {}});
+            continue;
+        }
+        if (job.groups.empty() || !IsPlainName(line)) {
+            *error = "line " + std::to_string(i + 1) + ": \"" + line +
+                     "\" is neither a group line (two backslashes) nor a plain file name";
+            return std::nullopt;
+        }
+        job.groups.back().sources.push_back(line);
+    }
+    return job;
+}
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exact = fs::path(folder) / name;
+    if (fs::is_regular_file(exact, ec)) return exact.string();
+    std::optional<std::string> best;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code typeError;
+        if (EqualsIgnoreCase(entry, name) && fs::is_regular_file(it->path(), typeError) &&
+            (!best || entry < *best)) {
+            best = entry;
+        }
+    }
+    if (!best) return std::nullopt;
+    return (fs::path(folder) / *best).string();
+}
+
+bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>& stop, std::string* error) {
+    for (const MergeGroup& group : job.groups) {
+        if (stop) return true;
+        const std::string target = job.targetFolder + "/" + group.name;
+        const std::string partial =
+            job.targetFolder + "/." + group.name + ".ztdfm-" + std::to_string(getpid());
+        log += "Merging " + target + " from " + std::to_string(group.sources.size()) + " files\n";
+        const int out = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0) {
+            *error = SystemError("cannot create " + partial, errno);
+            return false;
+        }
+        bool ok = true;
+        long long total = 0;
+        for (const std::string& name : group.sources) {
+            const std::optional<std::string> source = FindFileIgnoringCase(job.sourceFolder, name);
+            if (!source) {
+                *error = "the source file " + job.sourceFolder + "/" + name + " does not exist";
+                ok = false;
+                break;
+            }
+            const int in = open(source->c_str(), O_RDONLY | O_CLOEXEC);
+            if (in < 0) {
+                *error = SystemError("cannot open " + *source, errno);
+                ok = false;
+                break;
+            }
+            long long bytes = 0;
+            char buffer[65536];
+            for (;;) {
+                if (stop) break;
+                const ssize_t n = read(in, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    *error = SystemError("cannot read " + *source, errno);
+                    ok = false;
+                    break;
+                }
+                if (n == 0) break;
+                for (ssize_t done = 0; done < n;) {
+                    const ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w < 0) {
+                        *error = SystemError("cannot write " + partial, errno);
+                        ok = false;
+                        break;
+                    }
+                    done += w;
+                }
+                if (!ok) break;
+                bytes += n;
+            }
+            close(in);
+            if (!ok || stop) break;
+            log += "  " + *source + " (" + std::to_string(bytes) + " bytes)\n";
+            total += bytes;
+        }
+        if (close(out) != 0 && ok) {
+            *error = SystemError("cannot write " + partial, errno);
+            ok = false;
+        }
+        if (!ok || stop) {
+            unlink(partial.c_str());
+            return ok;
+        }
+        if (rename(partial.c_str(), target.c_str()) != 0) {
+            *error = SystemError("cannot write " + target, errno);
+            unlink(partial.c_str());
+            return false;
+        }
+        log += "Merged " + target + ": " + std::to_string(total) + " bytes\n";
+    }
+    return true;
+}
+
+}  // namespace ztdfm
