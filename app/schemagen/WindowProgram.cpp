@@ -58,7 +58,8 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
     QtUiHost host;
     UiApp app(host);
     frmDbPrompt window(app, state,
-                       StartupServices{commandLine, env, fileSystem, registry, PathStyle::Native()});
+                       StartupServices{commandLine, env, fileSystem, registry, PathStyle::Native(),
+                                       AutomationContext::FromEnvironment(env)});
     FirstPaintWatch watch(options.onFirstPaint);
     try {
         window.Show();

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "setup/catalog/ProductCatalog.h"
+#include "setup/merge/MergeSession.h"
+#include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/StartupFailure.h"
 #include "setup/startup/ToolSettings.h"
@@ -34,16 +36,54 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
       mnuHelpSeparator(mnuHelp.AddItem("mnuHelpSeparator", "-")),
       mnuAbout(mnuHelp.AddItem("mnuAbout", "About Database Setup...")),
       state_(state),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      controls_{lstProduct,   lstCreate,      btnAdd,         btnAddall,       btnRemove,   btnScripts,
+                chkDAT,       chkChain,       lblProdAppName, lblCreateProdName, optDemo,   optSystem,
+                txtDbDATname, txtDBname,      txtAccessID,    txtAccessPW,     txtConnectID, txtTableSto,
+                txtIndexSto,  txtRecowner,    txtLWSOutputDir, txtLogDir},
+      fields_(state_, codes_, controls_),
+      lists_(state_, app.host(), codes_, controls_, fields_),
+      merge_(DataFileMergeSettings{{static_cast<std::int32_t>(handle()), static_cast<std::int32_t>(btnDAT.handle())},
+                                   services_.automation}) {
     LayOutControls();
+    fields_.Wire();
+    lists_.Wire();
 
     mnuExit.onClick = [this] { host().EndProgram(kExitNormal); };
     mnuContents.onClick = [this] { ShowHelpContents(); };
     mnuAbout.onClick = [this] { ShowAbout(); };
     btnCancel.onClick = [this] { RequestClose(CloseReason::Code); };
-    lstProduct.onClick = [this] {
-        lblProdAppName.SetCaption(EntryCaption(state_, codes_, lstProduct.SelectedText()));
+    btnScripts.onClick = [this] { CreateScripts(); };
+    btnDAT.onClick = [this] {
+        host().WatchDescriptor(-1, nullptr);
+        CompleteMerge(host(), run_, txtLWSOutputDir.text());
     };
+    // Whatever asks the window to close: during a merge the user decides.
+    // The program ends with its main window.
+    onQueryUnload = [this](CloseReason) { return MayCloseMainWindow(host(), run_); };
+}
+
+void frmDbPrompt::CreateScripts() {
+    // A new merge releases the old merge program and its descriptor.
+    host().WatchDescriptor(-1, nullptr);
+    ClickCreateScripts(state_, host(), controls_, run_, merge_);
+    WatchMerge();
+}
+
+void frmDbPrompt::WatchMerge() {
+    if (!run_.mergeActive) return;
+    const int descriptor = MergeNotificationDescriptor(state_);
+    if (descriptor >= 0) host().WatchDescriptor(descriptor, [this] { HearFromMerge(); });
+}
+
+void frmDbPrompt::HearFromMerge() {
+    const MergeDispatch dispatch = DispatchMergeNotifications(state_, [this](std::int32_t windowHandle) {
+        if (auto* button = dynamic_cast<CommandButton*>(app().FindByHandle(windowHandle))) button->Click();
+    });
+    if (dispatch.serverEnded) {
+        host().WatchDescriptor(-1, nullptr);
+        MergeProgramEnded(host(), run_, merge_.LogPath());
+    }
 }
 
 void frmDbPrompt::LayOutControls() {
@@ -207,25 +247,6 @@ void frmDbPrompt::LayOutForPlatform() {
         state_.upperCaseIds = true;
         lblCase.SetVisible(false);
     }
-}
-
-void frmDbPrompt::ClearParamFields() {
-    txtDbDATname.SetCaption("");
-    txtDbDATname.SetEnabled(false);
-    for (TextBox* box :
-         {&txtAccessID, &txtAccessPW, &txtDBname, &txtTableSto, &txtIndexSto, &txtRecowner, &txtConnectID}) {
-        box->SetText("");
-        box->SetEnabled(false);
-    }
-}
-
-void frmDbPrompt::BuildCatalog() {
-    lstProduct.Clear();
-    const CatalogScan scan = schemagen::BuildCatalog(state_, codes_);
-    for (const std::string& entry : scan.entries) lstProduct.AddItem(entry);
-    btnAdd.SetEnabled(scan.addButtonsEnabled);
-    btnAddall.SetEnabled(scan.addButtonsEnabled);
-    btnRemove.SetEnabled(false);
 }
 
 void frmDbPrompt::ShowHelpContents() {

@@ -3,7 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "setup/catalog/MainWindowControls.h"
+#include "setup/catalog/ParameterFields.h"
 #include "setup/catalog/ProductCatalog.h"
+#include "setup/catalog/SelectionLists.h"
+#include "setup/merge/DataFileMerge.h"
+#include "setup/scripts/CreateScripts.h"
 #include "setup/platform/Environment.h"
 #include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
@@ -20,6 +25,8 @@ struct StartupServices {
     FileSystem& fileSystem;
     const Registry& registry;
     const PathStyle& style;
+    // Where the merge program registers its automation class.
+    AutomationContext automation;
 };
 
 // Exit statuses of the window program.
@@ -39,11 +46,13 @@ public:
     frmDbPrompt(UiApp& app, SetupState& state, StartupServices services);
 
     // Empties and disables the parameter fields (through their change handling).
-    void ClearParamFields();
+    void ClearParamFields() { fields_.ClearParamFields(); }
     // Rebuilds lstProduct from the data folder and sets the Add buttons.
-    void BuildCatalog();
+    void BuildCatalog() { fields_.RebuildCatalog(); }
 
     const ProductCodeFile& productCodes() const { return codes_; }
+    const ScriptRunState& scriptRun() const { return run_; }
+    ParameterFields& parameterFields() { return fields_; }
 
     // Controls, in tab order.
     Label& lblLstProduct = Add<Label>("lblLstProduct");
@@ -104,10 +113,18 @@ private:
     void ShowHelpContents();
     void ShowAbout();
     std::optional<std::string> ChoosePlatform();
+    void CreateScripts();
+    void WatchMerge();
+    void HearFromMerge();
 
     SetupState& state_;
     StartupServices services_;
     ProductCodeFile codes_;
+    MainWindowControls controls_;
+    ParameterFields fields_;
+    SelectionLists lists_;
+    ScriptRunState run_;
+    DataFileMerge merge_;
 };
 
 }  // namespace schemagen

@@ -43,7 +43,7 @@ MenuItem& MenuItem::AddItem(std::string name, std::string caption, Shortcut shor
 
 // ---- Form
 
-Form::Form(UiApp& app, std::string name) : app_(app), name_(std::move(name)) {}
+Form::Form(UiApp& app, std::string name) : app_(app), name_(std::move(name)), handle_(app.NewFormHandle()) {}
 
 Form::~Form() {
     if (observer_) observer_->FormDestroyed(*this);

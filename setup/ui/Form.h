@@ -102,6 +102,8 @@ public:
     UiApp& app() const { return app_; }
     UiHost& host() const;
     const std::string& name() const { return name_; }
+    // The form's numeric window handle.
+    long handle() const { return handle_; }
 
     const std::string& caption() const { return caption_; }
     void SetCaption(std::string caption);
@@ -214,6 +216,7 @@ private:
 
     UiApp& app_;
     std::string name_;
+    long handle_;
     std::string caption_;
     Place place_;
     BorderStyle borderStyle_ = BorderStyle::Sizable;

@@ -2,6 +2,12 @@
 
 namespace schemagen {
 
+long UiApp::NewFormHandle() {
+    const long handle = nextHandle_;
+    nextHandle_ += 4;
+    return handle;
+}
+
 long UiApp::Register(Control& control) {
     const long handle = nextHandle_;
     nextHandle_ += 4;

@@ -25,6 +25,8 @@ public:
 
     // The live control with a window handle, or nullptr.
     Control* FindByHandle(long handle) const;
+    // A window handle for a form (forms are not looked up by handle).
+    long NewFormHandle();
 
 private:
     friend class Control;

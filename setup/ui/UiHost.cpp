@@ -12,6 +12,8 @@ void UiHost::ShowModal(Form& form) {
 
 void UiHost::ShowHelp(const std::string&, int) {}
 
+void UiHost::WatchDescriptor(int, std::function<void()>) {}
+
 void UiHost::EndProgram(int exitStatus) {
     throw ProgramEnd{exitStatus};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace schemagen {
@@ -58,6 +59,12 @@ public:
     virtual void ShowModal(Form& form);
     // Opens the help file at a numbered context.
     virtual void ShowHelp(const std::string& helpFile, int context);
+
+    // Calls onReadable on the window thread whenever the descriptor has data
+    // to read (another program's notifications); a negative descriptor ends
+    // the watch. One watch at a time. Hosts without an event loop keep the
+    // default, which watches nothing, and wait for the descriptor themselves.
+    virtual void WatchDescriptor(int descriptor, std::function<void()> onReadable);
 
     // Ends the program at once with the exit status, without closing anything
     // first: throws ProgramEnd, which every host's entry point catches, and

@@ -47,6 +47,13 @@ public:
         for (const std::string& name : names) cd.Write("cd/data/" + name, "data");
     }
 
+    // Merge programs register below the fixture's own folder, never in the real home.
+    AutomationContext Automation() const {
+        AutomationContext context;
+        context.dataHome = (cd.path() / "xdg-data").string();
+        return context;
+    }
+
     std::string SetupExe() const { return (cd.path() / "cd/setup/SETUP.EXE").string(); }
     std::string Cd() const { return (cd.path() / "cd").string(); }
 
@@ -60,7 +67,8 @@ public:
         }
         registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
         window = std::make_unique<frmDbPrompt>(
-            app, state, StartupServices{*commandLine, env, fileSystem, *registry, PathStyle::Native()});
+            app, state,
+            StartupServices{*commandLine, env, fileSystem, *registry, PathStyle::Native(), Automation()});
         return *window;
     }
 

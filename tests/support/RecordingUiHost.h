@@ -22,6 +22,10 @@ public:
     void ShowForm(Form& form) override;
     void ShowModal(Form& form) override;
     void ShowHelp(const std::string& helpFile, int context) override;
+    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override {
+        watchedDescriptor = descriptor;
+        onDescriptorReadable = descriptor >= 0 ? std::move(onReadable) : nullptr;
+    }
     [[noreturn]] void EndProgram(int exitStatus) override;
 
     // The next message boxes answer with these buttons, in order; after that
@@ -52,6 +56,10 @@ public:
     // Set when the program was ended, with its exit status.
     std::optional<int> endStatus;
     int leftOpen = 0;
+    // The descriptor the window asked to watch (-1: none) and what to call
+    // when it is readable; a test calls it when the descriptor has data.
+    int watchedDescriptor = -1;
+    std::function<void()> onDescriptorReadable;
 
 private:
     std::deque<MessageResult> answers_;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -83,6 +84,7 @@ QtUiHost::QtUiHost() : renderer_([this](const std::function<void()>& call) { Cal
 
 QtUiHost::~QtUiHost() {
     if (busy_) QApplication::restoreOverrideCursor();
+    delete notifier_;
     delete helpWindow_;
     // The windows of forms that are gone wait for their deferred deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -212,6 +214,23 @@ void QtUiHost::ShowModal(Form& form) {
     if (form.visible()) loop.exec();
     renderer_.onFormHidden = previous;
     ThrowIfEnding();
+}
+
+void QtUiHost::WatchDescriptor(int descriptor, std::function<void()> onReadable) {
+    // The handler itself may end the watch: the old notifier goes once
+    // control is back in the event loop.
+    if (notifier_) {
+        notifier_->setEnabled(false);
+        notifier_->deleteLater();
+        notifier_ = nullptr;
+    }
+    onReadable_ = std::move(onReadable);
+    if (descriptor < 0) return;
+    notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, [this] {
+        const std::function<void()> handler = onReadable_;
+        if (handler) Call(handler);
+    });
 }
 
 void QtUiHost::ShowHelp(const std::string& helpFile, int context) {

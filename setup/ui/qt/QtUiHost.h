@@ -9,6 +9,7 @@
 #include "setup/ui/qt/QtRenderer.h"
 
 class QDialog;
+class QSocketNotifier;
 class QTextBrowser;
 
 namespace schemagen {
@@ -34,6 +35,7 @@ public:
     void ShowForm(Form& form) override;
     void ShowModal(Form& form) override;
     void ShowHelp(const std::string& helpFile, int context) override;
+    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override;
     [[noreturn]] void EndProgram(int exitStatus) override;
 
     // Runs the event loop until the form is hidden (closed); returns the exit
@@ -62,6 +64,8 @@ private:
     bool busy_ = false;
     QDialog* helpWindow_ = nullptr;
     QTextBrowser* helpText_ = nullptr;
+    QSocketNotifier* notifier_ = nullptr;
+    std::function<void()> onReadable_;
 };
 
 }  // namespace schemagen
