@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace hashfix {
@@ -94,6 +95,41 @@ TEST(FilterLine, TouchesNothingButHashSigns) {
         if (got.text[i] != input[i]) {
             EXPECT_EQ(input[i], '#') << "at " << i;
             EXPECT_EQ(got.text[i], 'N') << "at " << i;
+        }
+    }
+}
+
+// The rule as documented, one character after the other.
+Filtered Reference(std::string_view in) {
+    Filtered result{std::string(in), false};
+    int quoteCount = 0;
+    bool previousWasDelimiter = true;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '\'') ++quoteCount;
+        if (c == '#' && !previousWasDelimiter && quoteCount % 2 == 0) {
+            result.text[i] = 'N';
+            result.changed = true;
+        }
+        previousWasDelimiter = isDelimiter(static_cast<unsigned char>(c));
+    }
+    return result;
+}
+
+// Pieces of every length up to a full one, dense with the characters that
+// matter, so that quotes and '#' fall on every position of the blocks the
+// filter works in.
+TEST(FilterLine, AgreesWithTheRuleCharacterByCharacter) {
+    std::mt19937 random(11);
+    const std::string alphabet = "##''aZ9. (:,\t\n\r\0\x80";
+    for (std::size_t length = 0; length <= kMaxPieceLength; length += (length < 80 ? 1 : 37)) {
+        for (int round = 0; round < 20; ++round) {
+            std::string input;
+            for (std::size_t i = 0; i < length; ++i) input += alphabet[random() % alphabet.size()];
+            const Filtered got = Filter(input);
+            const Filtered want = Reference(input);
+            ASSERT_EQ(got.text, want.text) << "length " << length;
+            ASSERT_EQ(got.changed, want.changed) << "length " << length;
         }
     }
 }
