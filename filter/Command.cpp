@@ -277,10 +277,10 @@ int FilterRun::processFile(const FoundEntry& entry) {
     reader.reset(input.get());
     writer.reset(output.fd());
     bool fileChanged = false;
-    std::string_view piece;
-    while (reader.next(piece)) {
-        filterLine(piece, writer.room(piece.size()), fileChanged);
-        if (!writer.commitPiece(piece.size())) break;
+    PieceRun run;
+    while (reader.next(run)) {
+        filterPieces(run.text, run.size, run.pieceStarts, fileChanged);
+        if (!writer.writeRun(run)) break;
     }
     if (reader.error() != 0) {
         return fail("Error reading " + inputPath + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,

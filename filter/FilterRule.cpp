@@ -1,10 +1,8 @@
 #include "filter/FilterRule.h"
 
-#include "filter/ByteScan.h"
+#include "filter/BlockKernels.h"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace hashfix {
@@ -26,34 +24,13 @@ bool isDelimiter(unsigned char c) {
 }
 
 void filterLine(std::string_view piece, char* out, bool& fileChanged) {
-    const std::size_t length = piece.size();
-    if (length == 0) return;
-    const char* in = piece.data();
-    std::memcpy(out, in, length);
+    if (piece.empty()) return;
+    std::memcpy(out, piece.data(), piece.size());
+    filterPieces(out, piece.size(), nullptr, fileChanged);
+}
 
-    // Only single quotes and '#' signs matter, so the piece is looked at in
-    // blocks of 16 and only those two are visited one by one. Whether the
-    // character before a '#' is a delimiter is what the running
-    // previous-was-delimiter flag would hold there; a piece starts as if
-    // behind a delimiter. Only the evenness of the quote count is kept.
-    unsigned oddQuotes = 0;
-    for (std::size_t base = 0; base < length; base += 16) {
-        const auto [hashes, quotes] = detail::matchMasksAt(in, length, base, '#', '\'');
-        if (hashes == 0) {
-            oddQuotes ^= static_cast<unsigned>(detail::parity64(quotes));
-            continue;
-        }
-        for (unsigned pending = hashes | quotes; pending != 0; pending &= pending - 1) {
-            const int bit = std::countr_zero(pending);
-            const std::size_t at = base + static_cast<std::size_t>(bit);
-            if ((quotes >> bit) & 1U) {
-                oddQuotes ^= 1U;
-            } else if (at > 0 && !kDelimiters[static_cast<unsigned char>(in[at - 1])] && oddQuotes == 0) {
-                out[at] = 'N';
-                fileChanged = true;
-            }
-        }
-    }
+void filterPieces(char* text, std::size_t size, const std::uint64_t* pieceStarts, bool& fileChanged) {
+    detail::filterBlocks(text, size, pieceStarts, fileChanged);
 }
 
 }  // namespace hashfix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace hashfix {
@@ -19,5 +20,11 @@ bool isDelimiter(unsigned char c);
 // becomes 'N'; everything else, NUL bytes included, is copied as it is.
 // Sets fileChanged when it replaced a character; never clears it.
 void filterLine(std::string_view piece, char* out, bool& fileChanged);
+
+// The same rule for a run of consecutive pieces at once, in place: each piece
+// is filtered as filterLine filters it, in one pass over the whole run.
+// Bit i % 64 of pieceStarts[i / 64] is set where a piece starts at text[i];
+// text[0] always starts one. Without pieceStarts the text is one piece.
+void filterPieces(char* text, std::size_t size, const std::uint64_t* pieceStarts, bool& fileChanged);
 
 }  // namespace hashfix

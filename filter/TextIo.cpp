@@ -1,13 +1,12 @@
 #include "filter/TextIo.h"
 
-#include "filter/ByteScan.h"
+#include "filter/BlockKernels.h"
 #include "filter/FilterRule.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -46,9 +45,10 @@ int FileDescriptor::close() {
 
 TextModeReader::TextModeReader(int fd, std::size_t bufferSize)
     : fd_(fd),
-      // Whole 64-byte blocks, so that the classification never reads past the buffer.
-      buffer_((std::max(bufferSize, kMinimumBufferSize) + 63) / 64 * 64),
-      specials_(buffer_.size() / 64) {}
+      buffer_(std::max(bufferSize, kMinimumBufferSize)),
+      // One bit per byte, and one for the place just behind the last byte.
+      pieceStarts_(buffer_.size() / detail::kBlockSize + 2),
+      crs_(pieceStarts_.size()) {}
 
 void TextModeReader::reset(int fd) {
     fd_ = fd;
@@ -57,20 +57,23 @@ void TextModeReader::reset(int fd) {
     error_ = 0;
 }
 
-void TextModeReader::refill() {
-    // A piece of kMaxPieceLength characters takes at most one byte more than
-    // that (a CR LF pair at its end), and a CR needs the byte behind it seen.
-    constexpr std::size_t kNeeded = kMaxPieceLength + 1;
-    if (endOfFile_ || end_ - begin_ >= kNeeded) return;
+void TextModeReader::fill() {
+    // What was not handed out yet (the start of a piece) moves to the front,
+    // so that piece starts and blocks are counted from there.
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    while (end_ < kNeeded && !endOfFile_) {
+    while (!endOfFile_ && end_ < buffer_.size()) {
         const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (got > 0) {
+            const std::size_t start = end_;
             end_ += static_cast<std::size_t>(got);
+            if (const void* ctrlZ = std::memchr(buffer_.data() + start, kCtrlZ, end_ - start)) {
+                end_ = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.data());
+                endOfFile_ = true;
+            }
         } else if (got == 0) {
             endOfFile_ = true;
         } else if (errno != EINTR) {
@@ -78,62 +81,76 @@ void TextModeReader::refill() {
             endOfFile_ = true;
         }
     }
-    const std::size_t words = (end_ + 63) / 64;
-    for (std::size_t w = 0; w < words; ++w) {
-        specials_[w] = detail::matchMask64(buffer_.data() + 64 * w, '\n', '\r', kCtrlZ);
-    }
-    // Bytes behind the data are left over from earlier reads.
-    if (end_ % 64 != 0) specials_[words - 1] &= ~std::uint64_t{0} >> (64 - end_ % 64);
 }
 
-std::size_t TextModeReader::nextSpecial(std::size_t from) const {
-    std::size_t word = from / 64;
-    const std::size_t words = (end_ + 63) / 64;
-    if (word >= words) return end_;
-    std::uint64_t bits = specials_[word] & (~std::uint64_t{0} << (from % 64));
-    while (bits == 0) {
-        if (++word >= words) return end_;
-        bits = specials_[word];
+// Marks where pieces start in buffer_[0, end_], the place behind the last
+// byte included, and returns the last start: a new piece starts behind every
+// line feed, and after kMaxPieceLength characters of a line. Within a line
+// every character is one byte; only its line end may be two (CR LF).
+std::size_t TextModeReader::markPieceStarts() {
+    using detail::kBlockSize;
+    const char* text = buffer_.data();
+    // Line feeds and CRs first, then the starts from them, a word at a time.
+    std::uint64_t* const lineFeeds = pieceStarts_.data();
+    detail::lineEndMasks(text, end_, lineFeeds, crs_.data());
+    std::size_t lastStart = 0;
+    std::uint64_t lineFeedBefore = 1;  // the text begins with a piece
+    std::uint64_t crBefore = 0;
+    std::uint64_t bare = 0;
+    const std::size_t words = (end_ + kBlockSize - 1) / kBlockSize;
+    for (std::size_t word = 0; word < words; ++word) {
+        const std::size_t base = word * kBlockSize;
+        const std::uint64_t feeds = lineFeeds[word];
+        const std::uint64_t crs = crs_[word];
+        std::uint64_t starts = (feeds << 1) | lineFeedBefore;
+        bare |= feeds & ~((crs << 1) | crBefore);
+        lineFeedBefore = feeds >> 63;
+        crBefore = crs >> 63;
+
+        // A line that runs on for more than a piece; rare, so looked at only
+        // when the last start lies that far back.
+        if (lastStart + kMaxPieceLength < base + kBlockSize) [[unlikely]] {
+            const std::size_t firstLineStart = base + static_cast<std::size_t>(std::countr_zero(starts));
+            while (lastStart + kMaxPieceLength < std::min(firstLineStart, end_)) {
+                lastStart += kMaxPieceLength;
+                // Where the line end is a CR LF pair that only begins in the
+                // last place of a piece, the pair is that piece's one line end.
+                if (!(text[lastStart] == '\n' && text[lastStart - 1] == '\r')) {
+                    starts |= std::uint64_t{1} << (lastStart - base);
+                }
+            }
+        }
+        // Every start of the word lies behind the ones before it.
+        const std::size_t highestStart = base + 63 - static_cast<std::size_t>(std::countl_zero(starts | 1));
+        lastStart = starts != 0 ? highestStart : lastStart;
+        pieceStarts_[word] = starts;  // the line feeds of this word are used up
     }
-    return 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
+    // A line feed as the very last byte starts a piece behind the text.
+    if (end_ % kBlockSize == 0) {
+        pieceStarts_[words] = lineFeedBefore;
+        if (lineFeedBefore != 0) lastStart = end_;
+    }
+    bareLineFeeds_ = bare != 0;
+    return lastStart;
 }
 
-bool TextModeReader::next(std::string_view& piece) {
+bool TextModeReader::next(PieceRun& run) {
     if (endOfText_) return false;
-    refill();
-    char* const buffer = buffer_.data();
-    const std::size_t limit = begin_ + std::min(end_ - begin_, kMaxPieceLength);
-    std::size_t stop = limit;    // where the piece ends
-    std::size_t resume = limit;  // where the next piece starts
-    for (std::size_t at = begin_; (at = nextSpecial(at)) < limit; ++at) {
-        const char c = buffer[at];
-        if (c == '\n') {
-            stop = resume = at + 1;
-            break;
-        }
-        if (c == kCtrlZ) {
-            endOfText_ = true;
-            stop = at;
-            break;
-        }
-        // A CR: one line end together with a line feed behind it, else an
-        // ordinary character. The pair is read as the one line feed, which is
-        // put in the CR's place so that the piece stays one run of bytes.
-        if (at + 1 < end_ && buffer[at + 1] == '\n') {
-            buffer[at] = '\n';
-            stop = at + 1;
-            resume = at + 2;
-            break;
-        }
-    }
-    const std::size_t start = begin_;
-    begin_ = resume;
-    if (stop == start) {
+    fill();
+    if (end_ == 0) {
         endOfText_ = true;
         return false;
     }
-    piece = std::string_view(buffer + start, stop - start);
-    return true;
+    const std::size_t lastStart = markPieceStarts();
+    // The last piece may go on in the part of the file not read yet.
+    const std::size_t runEnd = endOfFile_ ? end_ : lastStart;
+    if (endOfFile_) endOfText_ = true;
+    run.text = buffer_.data();
+    run.size = runEnd;
+    run.pieceStarts = pieceStarts_.data();
+    run.bareLineFeeds = bareLineFeeds_;
+    begin_ = runEnd;
+    return runEnd > 0;
 }
 
 TextModeWriter::TextModeWriter(int fd, std::size_t bufferSize)
@@ -145,44 +162,52 @@ void TextModeWriter::reset(int fd) {
     error_ = 0;
 }
 
+void TextModeWriter::append(const char* data, std::size_t size) {
+    while (size > 0 && error_ == 0) {
+        if (used_ == buffer_.size()) flush();
+        const std::size_t chunk = std::min(size, buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, data, chunk);
+        used_ += chunk;
+        data += chunk;
+        size -= chunk;
+    }
+}
+
 bool TextModeWriter::write(std::string_view text) {
     while (!text.empty() && error_ == 0) {
         const std::size_t lineFeed = text.find('\n');
-        const std::size_t plain = lineFeed == std::string_view::npos ? text.size() : lineFeed;
-        const char* data = text.data();
-        std::size_t left = plain;
-        while (left > 0 && error_ == 0) {
-            if (used_ == buffer_.size()) flush();
-            const std::size_t chunk = std::min(left, buffer_.size() - used_);
-            std::memcpy(buffer_.data() + used_, data, chunk);
-            used_ += chunk;
-            data += chunk;
-            left -= chunk;
+        if (lineFeed == std::string_view::npos) {
+            append(text.data(), text.size());
+            break;
         }
-        if (lineFeed == std::string_view::npos) break;
-        if (buffer_.size() - used_ < 2) flush();
-        buffer_[used_++] = '\r';
-        buffer_[used_++] = '\n';
-        text.remove_prefix(plain + 1);
+        append(text.data(), lineFeed);
+        append("\r\n", 2);
+        text.remove_prefix(lineFeed + 1);
     }
     return error_ == 0;
 }
 
-char* TextModeWriter::room(std::size_t size) {
-    if (buffer_.size() - used_ < size + 1) flush();
-    if (buffer_.size() < size + 1) buffer_.resize(size + 1);
-    return buffer_.data() + used_;
-}
-
-bool TextModeWriter::commitPiece(std::size_t size) {
-    assert(size == 0 || std::memchr(buffer_.data() + used_, '\n', size - 1) == nullptr);
-    char* const text = buffer_.data() + used_;
-    if (size > 0 && text[size - 1] == '\n') {
-        text[size - 1] = '\r';
-        text[size] = '\n';
-        ++used_;
+bool TextModeWriter::writeRun(const PieceRun& run) {
+    if (!run.bareLineFeeds) {
+        // Already as it must be written: straight from the reader's buffer.
+        if (flush()) writeOut(run.text, run.size);
+        return error_ == 0;
     }
-    used_ += size;
+    const char* text = run.text;
+    std::size_t done = 0;
+    while (done < run.size && error_ == 0) {
+        const void* found = std::memchr(text + done, '\n', run.size - done);
+        if (found == nullptr) {
+            append(text + done, run.size - done);
+            break;
+        }
+        const std::size_t lineFeed = static_cast<std::size_t>(static_cast<const char*>(found) - text);
+        // A run starts with a piece, never between the CR and the line feed of a pair.
+        const bool bare = lineFeed == 0 || text[lineFeed - 1] != '\r';
+        append(text + done, lineFeed - done);
+        append(bare ? "\r\n" : "\n", bare ? 2 : 1);
+        done = lineFeed + 1;
+    }
     return error_ == 0;
 }
 

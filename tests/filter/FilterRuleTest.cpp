@@ -1,5 +1,7 @@
 #include "filter/FilterRule.h"
 
+#include "tests/filter/FilterTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,10 +10,7 @@
 namespace hashfix {
 namespace {
 
-struct Filtered {
-    std::string text;
-    bool changed = false;
-};
+using testing::Filtered;
 
 Filtered Filter(std::string_view in) {
     Filtered result{std::string(in.size(), '\xFF'), false};
@@ -99,23 +98,6 @@ TEST(FilterLine, TouchesNothingButHashSigns) {
     }
 }
 
-// The rule as documented, one character after the other.
-Filtered Reference(std::string_view in) {
-    Filtered result{std::string(in), false};
-    int quoteCount = 0;
-    bool previousWasDelimiter = true;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '\'') ++quoteCount;
-        if (c == '#' && !previousWasDelimiter && quoteCount % 2 == 0) {
-            result.text[i] = 'N';
-            result.changed = true;
-        }
-        previousWasDelimiter = isDelimiter(static_cast<unsigned char>(c));
-    }
-    return result;
-}
-
 // Pieces of every length up to a full one, dense with the characters that
 // matter, so that quotes and '#' fall on every position of the blocks the
 // filter works in.
@@ -127,7 +109,7 @@ TEST(FilterLine, AgreesWithTheRuleCharacterByCharacter) {
             std::string input;
             for (std::size_t i = 0; i < length; ++i) input += alphabet[random() % alphabet.size()];
             const Filtered got = Filter(input);
-            const Filtered want = Reference(input);
+            const Filtered want = testing::ReferenceFilter(input);
             ASSERT_EQ(got.text, want.text) << "length " << length;
             ASSERT_EQ(got.changed, want.changed) << "length " << length;
         }

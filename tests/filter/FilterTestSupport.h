@@ -20,9 +20,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hashfix::testing {
@@ -144,6 +146,88 @@ inline RunResult RunHashfix(const std::vector<std::string>& arguments, const Run
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// The documented models the fast code is held against.
+
+struct Filtered {
+    std::string text;
+    bool changed = false;
+};
+
+// The hash-sign rule for one piece, one character after the other.
+inline Filtered ReferenceFilter(std::string_view in) {
+    const std::string_view delimiters(" ()-+=></*:\t,!");
+    Filtered result{std::string(in), false};
+    int quoteCount = 0;
+    bool previousWasDelimiter = true;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '\'') ++quoteCount;
+        if (c == '#' && !previousWasDelimiter && quoteCount % 2 == 0) {
+            result.text[i] = 'N';
+            result.changed = true;
+        }
+        previousWasDelimiter = delimiters.find(c) != std::string_view::npos;
+    }
+    return result;
+}
+
+// The pieces as the original platform's text mode and a 1024-byte line
+// buffer make them: at most 1023 characters, a CR LF pair read as one line
+// feed, the text ending at a Ctrl-Z.
+inline std::vector<std::string> ReferencePieces(const std::string& raw) {
+    std::string text;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\x1A') break;
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text += raw[i];
+    }
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (char c : text) {
+        piece += c;
+        if (c == '\n' || piece.size() == 1023) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+// What the program writes for a file: each piece filtered, every line feed as CR LF.
+inline Filtered ReferenceOutput(const std::string& raw) {
+    Filtered out;
+    for (const std::string& piece : ReferencePieces(raw)) {
+        const Filtered filtered = ReferenceFilter(piece);
+        out.changed |= filtered.changed;
+        for (char c : filtered.text) {
+            if (c == '\n') out.text += '\r';
+            out.text += c;
+        }
+    }
+    return out;
+}
+
+// Text that the filter and the reader find hard: dense with '#', quotes,
+// delimiters, CRs and line ends, with a long line now and then.
+inline std::string RandomReportText(std::mt19937& random, std::size_t size) {
+    static const std::string alphabet = "##''##aZ9. (:,\t\n\r\n\r\0\x80";
+    std::string text;
+    while (text.size() < size) {
+        const auto pick = random() % 200;
+        if (pick < 2) {
+            // A long line, with a '#' or a quote here and there.
+            const std::size_t length = random() % 3000;
+            for (std::size_t i = 0; i < length; ++i) text += "a#'b "[random() % 5 == 0 ? random() % 5 : 0];
+        } else if (pick < 3) {
+            text += std::string(random() % 2, '\x1A');
+        } else {
+            text += alphabet[random() % alphabet.size()];
+        }
+    }
+    return text;
 }
 
 }  // namespace hashfix::testing

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,8 @@ using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
 
+// The pieces of a file as the reader hands them out, in the text mode's own
+// form: a piece's CR LF line end as the one line feed it stands for.
 std::vector<std::string> ReadPieces(const std::string& content, std::size_t bufferSize) {
     ScratchDir dir;
     const auto path = dir.path() / "input";
@@ -25,33 +26,32 @@ std::vector<std::string> ReadPieces(const std::string& content, std::size_t buff
     FileDescriptor fd(::open(path.c_str(), O_RDONLY));
     TextModeReader reader(fd.get(), bufferSize);
     std::vector<std::string> pieces;
-    std::string_view piece;
-    while (reader.next(piece)) pieces.emplace_back(piece);
+    PieceRun run;
+    while (reader.next(run)) {
+        EXPECT_GT(run.size, 0U);
+        bool bare = false;
+        std::size_t start = 0;
+        for (std::size_t i = 1; i <= run.size; ++i) {
+            if (i < run.size && ((run.pieceStarts[i / 64] >> (i % 64)) & 1) == 0) continue;
+            std::string piece(run.text + start, i - start);
+            if (piece.ends_with("\r\n")) {
+                piece.erase(piece.size() - 2, 1);
+            } else if (piece.ends_with("\n")) {
+                bare = true;
+            }
+            pieces.push_back(piece);
+            start = i;
+        }
+        EXPECT_TRUE((run.pieceStarts[0] & 1) == 1);
+        if (bare) {
+            EXPECT_TRUE(run.bareLineFeeds);
+        }
+    }
     EXPECT_EQ(reader.error(), 0);
     return pieces;
 }
 
-// The pieces as the original platform's text mode and a 1024-byte line
-// buffer make them, one character after the other.
-std::vector<std::string> ReferencePieces(const std::string& raw) {
-    std::string text;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\x1A') break;
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        text += raw[i];
-    }
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (char c : text) {
-        piece += c;
-        if (c == '\n' || piece.size() == kMaxPieceLength) {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    return pieces;
-}
+using testing::ReferencePieces;
 
 struct PieceCase {
     std::string name;
@@ -124,31 +124,59 @@ TEST(TextModeReader, MatchesTheOriginalTextModeWhateverTheBuffer) {
     }
 }
 
+// The reader, the rule over whole runs of pieces and the writer together,
+// through buffers of several sizes, against the documented models.
+TEST(FilterPipeline, WritesWhatTheRuleMakesOfEachPiece) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        const std::string raw = testing::RandomReportText(random, random() % 20000);
+        const testing::Filtered want = testing::ReferenceOutput(raw);
+        for (const std::size_t bufferSize : {std::size_t{4096}, std::size_t{5000}, std::size_t{1 << 16}}) {
+            ScratchDir dir;
+            WriteFile(dir.path() / "in", raw);
+            FileDescriptor in(::open((dir.path() / "in").c_str(), O_RDONLY));
+            FileDescriptor out(::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT, 0600));
+            TextModeReader reader(in.get(), bufferSize);
+            TextModeWriter writer(out.get(), bufferSize);
+            bool changed = false;
+            PieceRun run;
+            while (reader.next(run)) {
+                filterPieces(run.text, run.size, run.pieceStarts, changed);
+                ASSERT_TRUE(writer.writeRun(run));
+            }
+            ASSERT_TRUE(writer.flush());
+            ASSERT_EQ(out.close(), 0);
+            ASSERT_EQ(ReadFile(dir.path() / "out"), want.text)
+                << "round " << round << ", buffer " << bufferSize;
+            ASSERT_EQ(changed, want.changed) << "round " << round;
+        }
+    }
+}
+
 TEST(TextModeReader, ReportsAFailedRead) {
     // A folder opens but cannot be read.
     ScratchDir dir;
     FileDescriptor fd(::open(dir.path().c_str(), O_RDONLY));
     TextModeReader reader(fd.get());
-    std::string_view piece;
-    EXPECT_FALSE(reader.next(piece));
+    PieceRun run;
+    EXPECT_FALSE(reader.next(run));
     EXPECT_EQ(reader.error(), EISDIR);
 }
 
-TEST(TextModeWriter, WritesEveryLineFeedAsCrLf) {
+TEST(TextModeWriter, WritesEveryLineEndAsCrLf) {
     ScratchDir dir;
     const auto path = dir.path() / "output";
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT, 0600));
     TextModeWriter writer(fd.get(), 8);  // small, so that the buffer fills up
-    EXPECT_TRUE(writer.write("one\ntwo\r\n\nthree, four and more"));
-    for (std::string piece :
-         {std::string("a#\n"), std::string("\n"), std::string(20, 'p'), std::string("\r")}) {
-        std::copy(piece.begin(), piece.end(), writer.room(piece.size()));
-        EXPECT_TRUE(writer.commitPiece(piece.size()));
-    }
+    EXPECT_TRUE(writer.write("one\ntwo\n\nthree, four and more "));
+    std::string mixed = "\na\r\nb\n\r\r\nc\r";
+    EXPECT_TRUE(writer.writeRun({mixed.data(), mixed.size(), nullptr, true}));
+    std::string crLfOnly = "d\r\ne";
+    EXPECT_TRUE(writer.writeRun({crLfOnly.data(), crLfOnly.size(), nullptr, false}));
+    EXPECT_TRUE(writer.write("\n"));
     EXPECT_TRUE(writer.flush());
     EXPECT_EQ(fd.close(), 0);
-    EXPECT_EQ(ReadFile(path),
-              "one\r\ntwo\r\r\n\r\nthree, four and morea#\r\n\r\n" + std::string(20, 'p') + "\r");
+    EXPECT_EQ(ReadFile(path), "one\r\ntwo\r\n\r\nthree, four and more \r\na\r\nb\r\n\r\r\nc\rd\r\ne\r\n");
 }
 
 TEST(TextModeWriter, KeepsTheFirstFailure) {
