@@ -231,25 +231,41 @@ private:
 
 namespace {
 
-enum class Kernels { baseline, avx2, avx512 };
+bool haveVectorBits() {
+#if HASHFIX_AVX2_KERNELS
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("abm");
+#else
+    return false;
+#endif
+}
 
-// Asked at every call: the answer is cached by the run-time library, and
-// the program keeps no state of its own for it.
+// Asked at every call: the answer is kept by the run-time library, and the
+// program keeps no state of its own for it.
 Kernels bestKernels() {
 #if HASHFIX_AVX2_KERNELS
-    const bool bits = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                      __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("abm");
-    if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    if (haveVectorBits() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
         return Kernels::avx512;
-    if (bits && __builtin_cpu_supports("avx2")) return Kernels::avx2;
+    }
+    if (haveVectorBits() && __builtin_cpu_supports("avx2")) return Kernels::avx2;
 #endif
     return Kernels::baseline;
 }
 
 }  // namespace
 
-void lineEndMasks(const char* text, std::size_t size, std::uint64_t* lineFeeds, std::uint64_t* crs) {
-    switch (bestKernels()) {
+std::vector<Kernels> availableKernels() {
+    std::vector<Kernels> kernels{Kernels::baseline};
+#if HASHFIX_AVX2_KERNELS
+    if (haveVectorBits() && __builtin_cpu_supports("avx2")) kernels.push_back(Kernels::avx2);
+    if (bestKernels() == Kernels::avx512) kernels.push_back(Kernels::avx512);
+#endif
+    return kernels;
+}
+
+void lineEndMasks(Kernels kernels, const char* text, std::size_t size, std::uint64_t* lineFeeds,
+                  std::uint64_t* crs) {
+    switch (kernels) {
 #if HASHFIX_AVX2_KERNELS
         case Kernels::avx512:
             return avx512::lineEndMasks(text, size, lineFeeds, crs);
@@ -261,8 +277,9 @@ void lineEndMasks(const char* text, std::size_t size, std::uint64_t* lineFeeds, 
     }
 }
 
-void filterBlocks(char* text, std::size_t size, const std::uint64_t* pieceStarts, bool& fileChanged) {
-    switch (bestKernels()) {
+void filterBlocks(Kernels kernels, char* text, std::size_t size, const std::uint64_t* pieceStarts,
+                  bool& fileChanged) {
+    switch (kernels) {
 #if HASHFIX_AVX2_KERNELS
         case Kernels::avx512:
             return avx512::filterBlocks(text, size, pieceStarts, fileChanged);
@@ -272,6 +289,14 @@ void filterBlocks(char* text, std::size_t size, const std::uint64_t* pieceStarts
         default:
             return baseline::filterBlocks(text, size, pieceStarts, fileChanged);
     }
+}
+
+void lineEndMasks(const char* text, std::size_t size, std::uint64_t* lineFeeds, std::uint64_t* crs) {
+    lineEndMasks(bestKernels(), text, size, lineFeeds, crs);
+}
+
+void filterBlocks(char* text, std::size_t size, const std::uint64_t* pieceStarts, bool& fileChanged) {
+    filterBlocks(bestKernels(), text, size, pieceStarts, fileChanged);
 }
 
 }  // namespace hashfix::detail

@@ -12,6 +12,10 @@ struct TempCase {
     std::string folder;
 };
 
+void PrintTo(const TempCase& c, std::ostream* os) {
+    *os << c.folder;
+}
+
 class TemporaryFolder : public ::testing::TestWithParam<TempCase> {};
 
 TEST_P(TemporaryFolder, TakesTheFirstVariableThatIsSet) {

@@ -15,6 +15,10 @@ struct SplitCase {
     FileSpecParts parts;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.spec);
+}
+
 class SplitFileSpec : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitFileSpec, IntoFolderNameAndExtension) {
@@ -42,6 +46,10 @@ struct MatchCase {
     std::string name;
     bool matches;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.pattern << " " << c.name;
+}
 
 class MatchesWildcard : public ::testing::TestWithParam<MatchCase> {};
 

@@ -24,6 +24,10 @@ struct RuleCase {
     bool changed;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.input);
+}
+
 class WorkedExamples : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(WorkedExamples, FilterAsDocumented) {

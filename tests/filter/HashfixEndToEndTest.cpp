@@ -198,6 +198,10 @@ struct ContentCase {
     bool changed;
 };
 
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HashfixContent : public Hashfix, public ::testing::WithParamInterface<ContentCase> {};
 
 // One file through the whole program: the bytes that come out and whether

@@ -59,6 +59,10 @@ struct PieceCase {
     std::vector<std::string> pieces;
 };
 
+void PrintTo(const PieceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextModePieces : public ::testing::TestWithParam<PieceCase> {};
 
 TEST_P(TextModePieces, AsTheOriginalTextModeReadsThem) {
