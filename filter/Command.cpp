@@ -215,11 +215,11 @@ int FilterRun::run() {
 }
 
 int FilterRun::refuseUnsafeOutput() {
-    const auto outputFolder = identityOf(outputFolder_);
-    if (!outputFolder) return 0;  // reported when the first output file cannot be created
+    const auto outputFolder = identityOf(outputFolder_);  // none: reported at the first output file
     const auto logFile = identityOf(log_.path());
     const auto logFolder = identityOf(temporaryFolder_);
-    const bool intoInputFolder = outputFolder == identityOf(inputFolder().empty() ? "." : inputFolder());
+    const bool intoInputFolder =
+        outputFolder && outputFolder == identityOf(inputFolder().empty() ? "." : inputFolder());
     for (const FoundEntry& entry : entries_) {
         if (entry.isFolder) continue;
         if (intoInputFolder) {
@@ -231,7 +231,7 @@ int FilterRun::refuseUnsafeOutput() {
         const std::string inputPath = inputFolder() + entry.name;
         const std::string outputPath = joinPath(outputFolder_, entry.name);
         const auto input = identityOf(inputPath);
-        if (input && input == identityOf(outputPath)) {
+        if (outputFolder && input && input == identityOf(outputPath)) {
             screen_.show("Output file " + outputPath + " is the input file " + inputPath +
                          " itself (a link): writing it would destroy the input.\n"
                          "Remove that link or choose another Output Directory. Nothing was written.\n");
@@ -243,7 +243,7 @@ int FilterRun::refuseUnsafeOutput() {
                          "Set TEMP to another folder or change the Filespec. Nothing was written.\n");
             return 1;
         }
-        if (outputFolder == logFolder && entry.name == kLogFileName) {
+        if (outputFolder && outputFolder == logFolder && entry.name == kLogFileName) {
             screen_.show("Output file " + outputPath + " would replace the log file " + log_.path() +
                          ".\nSet TEMP to another folder or choose another Output Directory. "
                          "Nothing was written.\n");

@@ -100,17 +100,19 @@ TEST_F(HashfixSafety, RefusesAnOutputFileThatIsItsInputByALink) {
     }
 }
 
+// Also when the output folder is missing: the log would be emptied before that shows.
 TEST_F(HashfixSafety, RefusesALogFileThatIsOneOfTheInputs) {
     WriteFile(in() / "hashfix.log", "a report source that happens to carry this name\r\n");
+    for (const fs::path& output : {out(), dir_.path() / "missing"}) {
+        const RunResult result =
+            Run({in().string() + "/*", output.string()}, {.environment = {{"TEMP", in().string()}}});
 
-    const RunResult result =
-        Run({in().string() + "/*", out().string()}, {.environment = {{"TEMP", in().string()}}});
-
-    EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.screen,
-                StartsWith("The log file " + in().string() + "/hashfix.log is the input file "));
-    EXPECT_EQ(ReadFile(in() / "hashfix.log"), "a report source that happens to carry this name\r\n");
-    EXPECT_THAT(Listing(out()), IsEmpty());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.screen,
+                    StartsWith("The log file " + in().string() + "/hashfix.log is the input file "));
+        EXPECT_EQ(ReadFile(in() / "hashfix.log"), "a report source that happens to carry this name\r\n");
+        EXPECT_THAT(Listing(out()), IsEmpty());
+    }
 }
 
 TEST_F(HashfixSafety, RefusesAnOutputFileThatWouldReplaceTheLog) {
