@@ -5,7 +5,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__GNUC__) && defined(__x86_64__)
+// The wider builds use the compiler's per-function target pragmas.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define HASHFIX_AVX2_KERNELS 1
 #include <immintrin.h>
 #endif
