@@ -1,0 +1,96 @@
+#include "filter/FileSearch.h"
+
+#include "tests/filter/FilterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace hashfix {
+namespace {
+
+using testing::ScratchDir;
+using testing::WriteFile;
+
+struct SplitCase {
+    std::string spec;
+    FileSpecParts parts;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.spec);
+}
+
+class SplitFileSpec : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitFileSpec, IntoFolderNameAndExtension) {
+    const FileSpecParts got = splitFileSpec(GetParam().spec);
+    const FileSpecParts& want = GetParam().parts;
+    EXPECT_EQ(got.drive, want.drive);
+    EXPECT_EQ(got.folder, want.folder);
+    EXPECT_EQ(got.name, want.name);
+    EXPECT_EQ(got.extension, want.extension);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitFileSpec,
+                         ::testing::Values(SplitCase{"*.sqr", {"", "", "*", ".sqr"}},
+                                           SplitCase{"/src/rep/*.sq?", {"", "/src/rep/", "*", ".sq?"}},
+                                           SplitCase{"rep/a.b.sqc", {"", "rep/", "a.b", ".sqc"}},
+                                           SplitCase{"rep.d/name", {"", "rep.d/", "name", ""}},
+                                           SplitCase{"rep/", {"", "rep/", "", ""}},
+                                           SplitCase{".profile", {"", "", "", ".profile"}},
+                                           // No drive on POSIX: the colon is part of the name.
+                                           SplitCase{"c:x.sqr", {"", "", "c:x", ".sqr"}},
+                                           SplitCase{"", {"", "", "", ""}}));
+
+struct MatchCase {
+    std::string pattern;
+    std::string name;
+    bool matches;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.pattern << " " << c.name;
+}
+
+class MatchesWildcard : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchesWildcard, LikeTheOriginalSearch) {
+    EXPECT_EQ(matchesWildcard(GetParam().pattern, GetParam().name), GetParam().matches)
+        << GetParam().pattern << " against " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MatchesWildcard,
+    ::testing::Values(MatchCase{"*.sq?", "REPORT.SQR", true}, MatchCase{"*.sq?", "inc.sqc", true},
+                      MatchCase{"*.sq?", "report.sq", false}, MatchCase{"*.sq?", "report.sqrx", false},
+                      MatchCase{"*.SQR", "a.sqr", true}, MatchCase{"a?c", "ABC", true},
+                      MatchCase{"a?c", "ac", false}, MatchCase{"*", "anything.at.all", true},
+                      MatchCase{"*.*", "README", true}, MatchCase{"rep*.*", "report", true},
+                      MatchCase{"*.*", "a.b", true}, MatchCase{"a*b*c", "aXbYbZc", true},
+                      MatchCase{"a*b*c", "aXbYbZ", false}, MatchCase{"exact.sqr", "EXACT.SQR", true},
+                      MatchCase{"exact.sqr", "exact.sqrr", false},
+                      // Bytes from 0x80 up are compared as they are.
+                      MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}));
+
+TEST(FindEntries, ListsMatchingNamesInOrderWithTheirFolderFlag) {
+    ScratchDir dir;
+    WriteFile(dir.path() / "b.sqc", "");
+    WriteFile(dir.path() / "A.SQR", "");
+    WriteFile(dir.path() / "c.txt", "");
+    std::filesystem::create_directory(dir.path() / "Folder.sqr");
+    std::filesystem::create_symlink("nowhere", dir.path() / "dangling.sqr");
+
+    const auto found = findEntries(splitFileSpec(dir.path().string() + "/*.sq?"));
+    std::vector<std::pair<std::string, bool>> got;
+    for (const auto& entry : found) got.emplace_back(entry.name, entry.isFolder);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                       {"A.SQR", false}, {"b.sqc", false}, {"dangling.sqr", false}, {"Folder.sqr", true}}));
+}
+
+TEST(FindEntries, FindsNothingInAMissingFolderAndNeverTheDotEntries) {
+    ScratchDir dir;
+    EXPECT_TRUE(findEntries(splitFileSpec(dir.path().string() + "/missing/*")).empty());
+    EXPECT_TRUE(findEntries(splitFileSpec(dir.path().string() + "/*")).empty());
+}
+
+}  // namespace
+}  // namespace hashfix

@@ -1,0 +1,198 @@
+// The program never harms an input file, never leaves a cut-off output
+// behind, and reports every failed write.
+
+#include "filter/Command.h"
+
+#include "tests/filter/FilterTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace hashfix {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using testing::Listing;
+using testing::ReadFile;
+using testing::RunHashfix;
+using testing::RunOptions;
+using testing::RunResult;
+using testing::ScratchDir;
+using ::testing::StartsWith;
+using testing::WriteFile;
+
+class HashfixSafety : public ::testing::Test {
+protected:
+    HashfixSafety() {
+        fs::create_directories(in());
+        fs::create_directories(out());
+        fs::create_directories(temp());
+        WriteFile(in() / "a.sqr", kInputA);
+        WriteFile(in() / "b.sqr", kInputB);
+    }
+
+    fs::path in() const { return dir_.path() / "in"; }
+    fs::path out() const { return dir_.path() / "out"; }
+    fs::path temp() const { return dir_.path() / "temp"; }
+    fs::path logPath() const { return temp() / "hashfix.log"; }
+
+    RunResult Run(const std::vector<std::string>& arguments, RunOptions options = {}) const {
+        if (options.environment.empty()) options.environment["TEMP"] = temp().string();
+        return RunHashfix(arguments, options);
+    }
+
+    void ExpectInputsUnharmed() const {
+        EXPECT_EQ(ReadFile(in() / "a.sqr"), kInputA);
+        EXPECT_EQ(ReadFile(in() / "b.sqr"), kInputB);
+    }
+
+    static constexpr const char* kInputA = "ACCOUNT#\nlet #a = 1\n";
+    static constexpr const char* kInputB = "ORDER# x\r\n";
+    ScratchDir dir_;
+};
+
+// However the folder is spelled, nothing is opened for writing, not even the log.
+TEST_F(HashfixSafety, RefusesToWriteIntoTheInputFolder) {
+    fs::create_directory_symlink(in(), dir_.path() / "alias");
+    const std::vector<std::pair<std::string, std::string>> spellings = {
+        {in().string() + "/*.sqr", in().string()},
+        {"in/*.sqr", in().string() + "/"},
+        {"*.sqr", "."},
+        {"in/*.sqr", (dir_.path() / "alias").string()},
+    };
+    for (const auto& [spec, output] : spellings) {
+        const RunResult result = Run({spec, output}, {.workingFolder = spec == "*.sqr" ? in() : dir_.path()});
+        EXPECT_EQ(result.status, 1) << spec << " to " << output;
+        EXPECT_EQ(result.screen, "Output Directory " + output +
+                                     " is the folder of the input files: the copies would overwrite them.\n"
+                                     "Choose another Output Directory. Nothing was written.\n");
+        ExpectInputsUnharmed();
+        EXPECT_THAT(Listing(in()), ElementsAre("a.sqr", "b.sqr"));
+        EXPECT_FALSE(fs::exists(logPath()));
+    }
+}
+
+TEST_F(HashfixSafety, RefusesAnOutputFileThatIsItsInputByALink) {
+    for (const bool hardLink : {false, true}) {
+        fs::remove_all(out());
+        fs::create_directory(out());
+        if (hardLink) {
+            fs::create_hard_link(in() / "b.sqr", out() / "b.sqr");
+        } else {
+            fs::create_symlink(in() / "b.sqr", out() / "b.sqr");
+        }
+
+        const RunResult result = Run({in().string() + "/*.sqr", out().string()});
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.screen,
+                  "Output file " + out().string() + "/b.sqr is the input file " + in().string() +
+                      "/b.sqr itself (a link): writing it would destroy the input.\n"
+                      "Remove that link or choose another Output Directory. Nothing was written.\n");
+        ExpectInputsUnharmed();
+        EXPECT_THAT(Listing(out()), ElementsAre("b.sqr"));  // not even a.sqr was written
+        EXPECT_FALSE(fs::exists(logPath()));
+    }
+}
+
+// Also when the output folder is missing: the log would be emptied before that shows.
+TEST_F(HashfixSafety, RefusesALogFileThatIsOneOfTheInputs) {
+    WriteFile(in() / "hashfix.log", "a report source that happens to carry this name\r\n");
+    for (const fs::path& output : {out(), dir_.path() / "missing"}) {
+        const RunResult result =
+            Run({in().string() + "/*", output.string()}, {.environment = {{"TEMP", in().string()}}});
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.screen,
+                    StartsWith("The log file " + in().string() + "/hashfix.log is the input file "));
+        EXPECT_EQ(ReadFile(in() / "hashfix.log"), "a report source that happens to carry this name\r\n");
+        EXPECT_THAT(Listing(out()), IsEmpty());
+    }
+}
+
+TEST_F(HashfixSafety, RefusesAnOutputFileThatWouldReplaceTheLog) {
+    WriteFile(in() / "hashfix.log", "x#\r\n");
+
+    const RunResult result =
+        Run({in().string() + "/*", out().string()}, {.environment = {{"TEMP", out().string()}}});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.screen,
+                StartsWith("Output file " + out().string() + "/hashfix.log would replace the log file"));
+    EXPECT_THAT(Listing(out()), IsEmpty());
+}
+
+// Paths far beyond the original limits work; one beyond the system's limit is
+// refused with the system's reason, never cut.
+TEST_F(HashfixSafety, HandlesPathsOfAnyLength) {
+    fs::path deepIn = in();
+    fs::path deepOut = out();
+    for (int level = 0; level < 3; ++level) {
+        deepIn /= std::string(200, static_cast<char>('i' + level));
+        deepOut /= std::string(200, static_cast<char>('o' + level));
+    }
+    const std::string longName = std::string(240, 'n') + ".sqr";
+    WriteFile(deepIn / longName, "x#\r\n");
+    fs::create_directories(deepOut);
+
+    RunResult result = Run({deepIn.string() + "/*.sqr", deepOut.string()});
+    EXPECT_EQ(result.status, 0) << result.screen;
+    EXPECT_EQ(ReadFile(deepOut / longName), "xN\r\n");
+    EXPECT_THAT(result.screen,
+                HasSubstr("Processing *.sqr in " + deepIn.string() + "/ to " + deepOut.string()));
+
+    std::string tooLong = out().string();
+    while (tooLong.size() <= PATH_MAX) tooLong += "/" + std::string(200, 'z');
+    result = Run({deepIn.string() + "/*.sqr", tooLong});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.screen, HasSubstr("Error opening output file " + tooLong + "/" + longName +
+                                         "\nFile name too long\n"));
+}
+
+TEST_F(HashfixSafety, KeepsThePermissionsOfTheInput) {
+    fs::permissions(in() / "a.sqr", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::permissions(in() / "b.sqr", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+
+    ASSERT_EQ(Run({in().string() + "/*.sqr", out().string()}).status, 0);
+
+    EXPECT_EQ(fs::status(out() / "a.sqr").permissions(), fs::status(in() / "a.sqr").permissions());
+    EXPECT_EQ(fs::status(out() / "b.sqr").permissions(), fs::status(in() / "b.sqr").permissions());
+}
+
+// A write that fails half way (here at the file size limit) is reported; the
+// previous good copy stays, and no temporary file is left behind.
+TEST_F(HashfixSafety, ReportsAFailedWriteAndKeepsThePreviousCopy) {
+    std::string big;
+    while (big.size() < 300 * 1024) big += "let #total = #total + &ORDER# \r\n";
+    WriteFile(in() / "c.sqr", big);
+    WriteFile(out() / "c.sqr", "the previous good copy\r\n");
+
+    const RunResult result = Run({in().string() + "/*.sqr", out().string()}, {.fileSizeLimit = 100 * 1024});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.screen, HasSubstr("Error writing output file " + out().string() +
+                                         "/c.sqr\nFile too large\nThe output file was left as it was"));
+    EXPECT_THAT(result.screen, ::testing::Not(HasSubstr("Completed")));
+    EXPECT_EQ(ReadFile(out() / "c.sqr"), "the previous good copy\r\n");
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr", "c.sqr"));
+    ExpectInputsUnharmed();
+}
+
+TEST_F(HashfixSafety, ReportsAFailedLogWrite) {
+    // Too small for the opening line of the log.
+    const RunResult result = Run({in().string() + "/*.sqr", out().string()}, {.fileSizeLimit = 16});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.screen, "Error writing log file " + logPath().string() +
+                                 "\nFile too large\nCorrect the problem and run HASHFIX again.\n");
+    EXPECT_THAT(Listing(out()), IsEmpty());
+}
+
+}  // namespace
+}  // namespace hashfix
