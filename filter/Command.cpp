@@ -11,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace hashfix {
@@ -194,6 +196,13 @@ int FilterRun::run() {
         return fail("No Files Found matching : " + pattern() + " in " + inputFolder() + "\n", true);
     }
     screen_.show("working...\n");
+    // A specification without a folder was searched in the current folder,
+    // which the processing line and the input paths then name.
+    if (spec_.folder.empty()) {
+        std::error_code ec;
+        const std::string current = std::filesystem::current_path(ec).string();
+        if (!ec) spec_.folder = current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
+    }
     const std::string processing =
         "Processing " + pattern() + " in " + inputFolder() + " to " + outputFolder_;
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);

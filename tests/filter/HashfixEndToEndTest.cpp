@@ -164,15 +164,16 @@ TEST_F(Hashfix, SkipsFoldersAndCountsOnlyFiles) {
     EXPECT_THAT(Listing(out()), IsEmpty());
 }
 
-// A specification without a folder is searched in the current folder and
-// shown as it was given.
+// A specification without a folder is searched in the current folder, which
+// the processing line names with a separator behind it.
 TEST_F(Hashfix, SearchesTheCurrentFolderForASpecWithoutFolder) {
     WriteFile(in() / "a.sqr", "x#\r\n");
 
     const RunResult result = Run({"*.sqr", out().string()}, {.workingFolder = in()});
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.screen, "working...\nProcessing *.sqr in  to " + out().string() +
+    EXPECT_EQ(result.screen, "working...\nProcessing *.sqr in " + fs::canonical(in()).string() + "/ to " +
+                                 out().string() +
                                  "\n\nCompleted. Processed 1 files, changed 1 files written to " +
                                  out().string() + "\nView " + logPath().string() +
                                  " for list of files changed.\n");
