@@ -16,7 +16,7 @@
 #include "setup/startup/BatchHost.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ProgramSettingsStep.h"
-#include "setup/startup/ProgramVersion.h"
+#include "setup/state/ProgramVersion.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/startup/frmDbtype.h"
 #include "setup/state/PlatformProfile.h"
@@ -437,8 +437,8 @@ Example:
 }
 
 std::string ProgramVersionText() {
-    return std::string("schemagen (") + kProgramTitle + ") " + std::to_string(kVersionMajor) + "." +
-           std::to_string(kVersionMinor) + " build " + std::to_string(kVersionRevision) + "\n";
+    return std::string("schemagen (") + kProgramTitle + ") " + std::to_string(kProgramVersion.major) + "." +
+           std::to_string(kProgramVersion.minor) + " build " + std::to_string(kProgramVersion.revision) + "\n";
 }
 
 std::optional<std::string> ReadPasswordLine(int fd, std::string* error) {
