@@ -19,32 +19,17 @@
 #include "setup/platform/FolderAccess.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "tests/ui/qt/ScreenshotSupport.h"
 #include "tests/support/TempDir.h"
 
-namespace {
-
-bool Save(QWidget* window, const QString& path) {
-    QApplication::processEvents();
-    if (!window || !window->grab().save(path)) {
-        std::fprintf(stderr, "cannot save %s\n", path.toUtf8().constData());
-        return false;
-    }
-    std::printf("%s\n", path.toUtf8().constData());
-    return true;
-}
-
-}  // namespace
+using schemagen::testing::SaveWindowPicture;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::optional<QString> folder = schemagen::testing::ScreenshotFolder(argc, argv);
+    if (!folder) return 2;
+    const QString out = *folder;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
 
     // A product CD's folders to look into.
     schemagen::testing::TempDir dir;
@@ -62,12 +47,12 @@ int main(int argc, char** argv) {
     picker.ShowFolder((dir.path() / "cd").string());
     picker.SetCaption(schemagen::kOutputScriptsTitle);
     picker.Show();
-    ok &= Save(host.renderer().WindowOf(picker), out + "/DirSeek.png");
+    ok &= SaveWindowPicture(host.renderer().WindowOf(picker), out + "/DirSeek.png");
     std::printf("title: %s\n", host.renderer().WindowOf(picker)->windowTitle().toUtf8().constData());
 
     picker.SetCaption(schemagen::kInputFolderTitle);
     picker.btnCreateDir.SetVisible(false);
-    ok &= Save(host.renderer().WindowOf(picker), out + "/DirSeek-input-folder.png");
+    ok &= SaveWindowPicture(host.renderer().WindowOf(picker), out + "/DirSeek-input-folder.png");
     picker.btnCreateDir.SetVisible(true);
 
     auto* drives = qobject_cast<QComboBox*>(host.renderer().WidgetOf(picker.Drive1));
@@ -82,14 +67,14 @@ int main(int argc, char** argv) {
     dialog.SetCurrentFolder(picker.CurrentDir.text());
     dialog.Show();
     dialog.txtCurDirName.SetText("newfolder");
-    ok &= Save(host.renderer().WindowOf(dialog), out + "/frmCreateDir.png");
+    ok &= SaveWindowPicture(host.renderer().WindowOf(dialog), out + "/frmCreateDir.png");
 
     // A folder deep down: its path runs as far as the dialog's buttons.
     const std::filesystem::path deep = dir.path() / "cd/bin/client/winx86/release/seventeen";
     std::filesystem::create_directories(deep);
     picker.ShowFolder(deep.string());
-    ok &= Save(host.renderer().WindowOf(picker), out + "/DirSeek-deep.png");
+    ok &= SaveWindowPicture(host.renderer().WindowOf(picker), out + "/DirSeek-deep.png");
     dialog.SetCurrentFolder(picker.CurrentDir.text());
-    ok &= Save(host.renderer().WindowOf(dialog), out + "/frmCreateDir-long-path.png");
+    ok &= SaveWindowPicture(host.renderer().WindowOf(dialog), out + "/frmCreateDir-long-path.png");
     return ok ? 0 : 1;
 }
