@@ -41,10 +41,7 @@ CreateScriptsOutcome ClickCreateScripts(SetupState& state, UiHost& host, MainWin
 
     const CreateScriptsOutcome outcome = RunCreateScripts(state, host, input, run, merge, options);
     if (TextBox* field = FieldControl(c, outcome.fieldToSelect)) {
-        field->SelectAll();
         field->form().SetFocus(*field);
-        // The focus handling of a parameter field selects its text as well;
-        // a folder field's text is selected here whatever its handlers do.
         field->SelectAll();
     }
     return outcome;
