@@ -146,8 +146,10 @@ struct ProgramRun {
     std::map<std::string, std::string> environment = {};  // the whole environment of the run
     fs::path workingFolder = {};
     std::string standardInput = {};
-    std::optional<rlim_t> fileSizeLimit = {};  // RLIMIT_FSIZE, with SIGXFSZ ignored as the programs do
-    std::optional<Account> account = {};       // run as this user
+    // RLIMIT_FSIZE, as a shell's ulimit sets it: SIGXFSZ keeps its default
+    // action, so a program that does not deal with the signal is ended by it.
+    std::optional<rlim_t> fileSizeLimit = {};
+    std::optional<Account> account = {};  // run as this user
     // A run that goes on longer is ended and reported as hung; none: only the
     // test runner's own time-out guards it.
     std::optional<std::chrono::seconds> hangLimit = {};
@@ -209,7 +211,7 @@ inline ProgramResult RunProgram(const ProgramRun& run) {
         if (!run.workingFolder.empty() && ::chdir(run.workingFolder.c_str()) != 0)
             detail::FailStart(report, "chdir");
         if (run.fileSizeLimit) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             const rlimit limit{*run.fileSizeLimit, *run.fileSizeLimit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) detail::FailStart(report, "setrlimit");
         }

@@ -178,7 +178,8 @@ void PrintTo(const SizeLimitCase& c, std::ostream* os) {
 
 class HashfixSizeLimit : public HashfixFaults, public ::testing::WithParamInterface<SizeLimitCase> {};
 
-// Sound: when the limit is met in the middle of a file, the run stops with
+// Sound: when the limit is met in the middle of a file (the signal at its
+// default action, as after a shell's ulimit), the run stops with
 // "Error writing output file", the file's name and the system's reason,
 // status 1 and no summary; no output under the file's final name is cut
 // short (there is the previous copy or nothing), no temporary file remains,
