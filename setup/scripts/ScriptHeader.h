@@ -5,14 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "setup/state/ProgramVersion.h"
+
 namespace schemagen {
 
-struct ProgramVersion {
-    int major;
-    int minor;
-    int revision;
-};
-inline constexpr ProgramVersion kProgramVersion{7, 0, 17};
 
 // "7.00.17": the minor number always has two digits.
 std::string FormatVersion(const ProgramVersion& version);

@@ -2,11 +2,16 @@
 
 #include <string>
 
-#include "setup/startup/ProgramVersion.h"
+#include "setup/state/ProgramVersion.h"
 #include "setup/startup/TextTable.h"
 #include "setup/ui/UiHost.h"
 
 namespace schemagen {
+
+namespace {
+// The about box's picture: the program's bitmap number 4 (the icon is picture 1).
+constexpr int kLogoPicture = 4;
+}  // namespace
 
 namespace {
 constexpr int kAboutHelpContext = 1000;
@@ -31,8 +36,8 @@ frmAbout::frmAbout(UiApp& app) : Form(app, "frmAbout") {
 
 std::string frmAbout::AboutText() {
     std::string text = kProgramTitle;
-    text += " " + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "  Build " +
-            std::to_string(kVersionRevision) + "\r\r";
+    text += " " + std::to_string(kProgramVersion.major) + "." + std::to_string(kProgramVersion.minor) +
+            "  Build " + std::to_string(kProgramVersion.revision) + "\r\r";
     text += kLegalCopyright;
     text += "\r\r";
     return text;
