@@ -3,11 +3,23 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Form.h"
-#include "setup/ui/Text.h"
 
 namespace schemagen {
 
-int UpperCaseKey(int character) { return UpperCaseCharacter(character); }
+int UpperCaseKey(int c) {
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    // Latin-1 letters (the 8-bit code page's), except the division sign and
+    // the sharp s, which has no single capital.
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    if (c == 0xFF) return 0x178;
+    // Latin Extended-A pairs capital and small letters as neighbours.
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 0) ? c - 1 : c;
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // Greek
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;                 // Cyrillic
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+}
 
 ParameterFields::ParameterFields(SetupState& state, const ProductCodeFile& codes, MainWindowControls& controls)
     : state_(state), codes_(codes), c_(controls) {}

@@ -93,7 +93,8 @@ IniFile IniFile::Parse(std::string_view text) {
             continue;
         }
         Entry entry{currentSection, std::string(Trim(line.substr(0, equals))),
-                    std::string(Unquote(Trim(line.substr(equals + 1)))), lineNumber};
+                    std::string(Unquote(Trim(line.substr(equals + 1)))), std::string(line.substr(equals + 1)),
+                    lineNumber};
         ini.firstEntry_.try_emplace(LookupKey(entry.section, entry.key), ini.entries_.size());
         ini.entries_.push_back(std::move(entry));
     }

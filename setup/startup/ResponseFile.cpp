@@ -23,14 +23,25 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-std::string WithoutComment(std::string_view value) {
-    for (std::size_t i = 1; i < value.size(); ++i) {
-        if (value[i] == ';' && (value[i - 1] == ' ' || value[i - 1] == '\t')) {
-            return std::string(TrimBlanks(value.substr(0, i)));
+// The value of an entry from the text behind its "=": a ";" after a blank or
+// a tab starts a comment; a value in double quotes is taken whole (comment
+// signs included). nullopt when a quoted value is followed by anything but a
+// comment.
+std::optional<std::string> EntryValue(std::string_view raw) {
+    std::string_view text = TrimBlanks(raw);
+    if (!text.empty() && text.front() == '"') {
+        const std::size_t close = text.find('"', 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        const std::string_view rest = TrimBlanks(text.substr(close + 1));
+        if (!rest.empty() && rest.front() != ';') return std::nullopt;
+        return std::string(text.substr(1, close - 1));
+    }
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == ';' && i > 0 && (raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+            return std::string(TrimBlanks(raw.substr(0, i)));
         }
     }
-    if (!value.empty() && value.front() == ';') return "";
-    return std::string(value);
+    return std::string(text);
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b) {
@@ -135,8 +146,13 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
         }
         seen.push_back(seenName);
 
-        const std::string value = WithoutComment(entry.value);
         const int line = entry.line;
+        const std::optional<std::string> parsed = EntryValue(entry.rawValue);
+        if (!parsed) {
+            return error(line, std::string(*key) + ": a value in double quotes must end in a double quote, "
+                                                    "followed by nothing but a comment");
+        }
+        const std::string value = *parsed;
         if (!inSetup) {
             const auto index = static_cast<std::size_t>(std::find(kParameterKeys.begin(), kParameterKeys.end(), *key) -
                                                         kParameterKeys.begin());

@@ -6,6 +6,7 @@
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/merge/MergeSession.h"
+#include "setup/picker/PickerCallers.h"
 #include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/StartupFailure.h"
@@ -54,6 +55,19 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
     mnuAbout.onClick = [this] { ShowAbout(); };
     btnCancel.onClick = [this] { RequestClose(CloseReason::Code); };
     btnScripts.onClick = [this] { CreateScripts(); };
+    btnBrowse.onClick = [this] { BrowseForFolder(dirSeek_, host(), txtLWSOutputDir, kOutputScriptsTitle); };
+    btnBrowseLogDir.onClick = [this] { BrowseForFolder(dirSeek_, host(), txtLogDir, kLogFilesTitle); };
+    lblLstProduct.onMouseUp = [this](MouseButton button, int shift, int, int) {
+        InputDirectoryOverride(state_, dirSeek_, host(), button, shift, [this] {
+            // Selecting Demo switches the kind through its Click; when Demo
+            // is selected already there is no Click, so switch directly.
+            if (optDemo.value()) {
+                fields_.SwitchDatabaseKind(DatabaseKind::Demo);
+            } else {
+                optDemo.SetValue(true);
+            }
+        });
+    };
     btnDAT.onClick = [this] {
         host().WatchDescriptor(-1, nullptr);
         CompleteMerge(host(), run_, txtLWSOutputDir.text());

@@ -8,6 +8,8 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/catalog/SelectionLists.h"
 #include "setup/merge/DataFileMerge.h"
+#include "setup/picker/DirSeek.h"
+#include "setup/platform/FolderAccess.h"
 #include "setup/scripts/CreateScripts.h"
 #include "setup/platform/Environment.h"
 #include "setup/platform/FileSystem.h"
@@ -125,6 +127,9 @@ private:
     SelectionLists lists_;
     ScriptRunState run_;
     DataFileMerge merge_;
+    NativeFolderAccess folderAccess_;
+    // The directory picker lives for the whole run and keeps its folder between showings.
+    DirSeek dirSeek_{app(), state_, folderAccess_};
 };
 
 }  // namespace schemagen

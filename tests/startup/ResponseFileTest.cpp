@@ -78,6 +78,32 @@ TEST(ResponseFile, RefusesWhatIsWrongNamingTheFileAndLine) {
     }
 }
 
+TEST(ResponseFile, CommentSignsInsideValues) {
+    struct Case {
+        const char* line;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"AccessPassword=ab;cd", "ab;cd"},
+        {"AccessPassword=;ab", ";ab"},
+        {"AccessPassword= ;a comment", ""},
+        {"AccessPassword=\"ab ;cd\"   ; a comment", "ab ;cd"},
+        {"AccessPassword=\" padded \"", " padded "},
+        {"AccessPassword=a\"b", "a\"b"},
+    };
+    for (const Case& c : cases) {
+        const ResponseSettings settings = Good(std::string("[Parameters]\n") + c.line + "\n");
+        const auto& password = settings.parameters[static_cast<int>(ResponseParameter::AccessPassword)];
+        ASSERT_TRUE(password) << c.line;
+        EXPECT_EQ(password->value, c.value) << c.line;
+    }
+    const ResponseFileResult open = ParseResponseFile("r.ini", "[Parameters]\nAccessPassword=\"ab\n");
+    ASSERT_TRUE(std::holds_alternative<ResponseFileError>(open));
+    EXPECT_EQ(std::get<ResponseFileError>(open).message,
+              "r.ini:2: AccessPassword: a value in double quotes must end in a double quote, followed by nothing "
+              "but a comment");
+}
+
 TEST(ResponseFile, AMissingFileSaysWhy) {
     testing::TempDir dir;
     const ResponseFileResult result = ReadResponseFile(dir.path() / "none.ini");

@@ -305,6 +305,14 @@ TEST_F(SelectionListsTest, KeyFiltersFollowThePlatform) {
     }
 }
 
+TEST(UpperCaseKey, TurnsLettersOfTheCodePageToCapitalsAndLeavesTheRest) {
+    const std::pair<int, int> cases[] = {
+        {'a', 'A'}, {'Z', 'Z'}, {'1', '1'}, {'-', '-'}, {8, 8}, {0xE9, 0xC9}, {0xFF, 0x178},
+        {0xF7, 0xF7}, {0xDF, 0xDF}, {0x101, 0x100}, {0x13A, 0x139}, {0x3B1, 0x391}, {0x451, 0x401},
+    };
+    for (const auto& [typed, shown] : cases) EXPECT_EQ(UpperCaseKey(typed), shown) << typed;
+}
+
 TEST_F(SelectionListsTest, OnDb2400TheDatabaseNameIsAlsoTheAccessIdAndPassword) {
     frmDbPrompt& w = Started("DB2400");
     Add("AA-ENG");

@@ -31,6 +31,8 @@ public:
         cd.Write("Temp/.keep", "");
         env.Set("TEMP", (cd.path() / "Temp").string() + "/");
         env.Set("SCHEMAGEN_REGISTRY", (cd.path() / "user.reg").string());
+        // Merge programs register below the fixture's own folder, never in the real home.
+        automation.dataHome = (cd.path() / "xdg-data").string();
     }
 
     // The DBType value of the tool set's key; nullopt: no key at all.
@@ -47,12 +49,6 @@ public:
         for (const std::string& name : names) cd.Write("cd/data/" + name, "data");
     }
 
-    // Merge programs register below the fixture's own folder, never in the real home.
-    AutomationContext Automation() const {
-        AutomationContext context;
-        context.dataHome = (cd.path() / "xdg-data").string();
-        return context;
-    }
 
     std::string SetupExe() const { return (cd.path() / "cd/setup/SETUP.EXE").string(); }
     std::string Cd() const { return (cd.path() / "cd").string(); }
@@ -68,7 +64,7 @@ public:
         registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
         window = std::make_unique<frmDbPrompt>(
             app, state,
-            StartupServices{*commandLine, env, fileSystem, *registry, PathStyle::Native(), Automation()});
+            StartupServices{*commandLine, env, fileSystem, *registry, PathStyle::Native(), automation});
         return *window;
     }
 
@@ -85,6 +81,7 @@ public:
 
     TempDir cd;
     MapEnvironment env;
+    AutomationContext automation;
     NativeFileSystem fileSystem;
     RecordingUiHost host;
     UiApp app;

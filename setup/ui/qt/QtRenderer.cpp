@@ -674,6 +674,10 @@ public:
     QWidget* Create(QWidget* parent) override {
         list_ = new QListWidget(parent);
         list_->setSelectionMode(QAbstractItemView::SingleSelection);
+        // Small folder icons, one row each, as a classic folder list has them:
+        // the style's closed and open folders differ in size otherwise.
+        list_->setIconSize(QSize(16, 16));
+        list_->setUniformItemSizes(true);
         QObject::connect(list_, &QListWidget::currentRowChanged, list_, [this](int row) {
             if (IsApplying() || row < 0 || row == folders().listIndex()) return;
             Call([this, row] { form().UserSelect(folders(), row); });

@@ -14,32 +14,17 @@
 #include "setup/startup/frmDbtype.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "tests/ui/qt/ScreenshotSupport.h"
 #include "tests/support/MainWindowFixture.h"
 
-namespace {
-
-bool Save(QMainWindow* window, const QString& path) {
-    QApplication::processEvents();
-    if (!window || !window->grab().save(path)) {
-        std::fprintf(stderr, "cannot save %s\n", path.toUtf8().constData());
-        return false;
-    }
-    std::printf("%s\n", path.toUtf8().constData());
-    return true;
-}
-
-}  // namespace
+using schemagen::testing::SaveWindowPicture;
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
-        return 2;
-    }
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::optional<QString> folder = schemagen::testing::ScreenshotFolder(argc, argv);
+    if (!folder) return 2;
+    const QString out = *folder;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
     bool ok = true;
 
     for (const char* dbType : {"ORACLE", "SYBASE", "DB2"}) {
@@ -51,7 +36,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "start-up ended for %s\n", dbType);
             return 1;
         }
-        ok &= Save(host.renderer().WindowOf(*f.window), out + "/frmDbPrompt-" + dbType + ".png");
+        ok &= SaveWindowPicture(host.renderer().WindowOf(*f.window), out + "/frmDbPrompt-" + dbType + ".png");
     }
     {
         schemagen::QtUiHost host;
@@ -59,10 +44,10 @@ int main(int argc, char** argv) {
         schemagen::SetupState state;
         schemagen::frmDbtype dialog(uiApp, state);
         dialog.Show();
-        ok &= Save(host.renderer().WindowOf(dialog), out + "/frmDbtype.png");
+        ok &= SaveWindowPicture(host.renderer().WindowOf(dialog), out + "/frmDbtype.png");
         schemagen::frmAbout about(uiApp);
         about.Show();
-        ok &= Save(host.renderer().WindowOf(about), out + "/frmAbout.png");
+        ok &= SaveWindowPicture(host.renderer().WindowOf(about), out + "/frmAbout.png");
     }
     return ok ? 0 : 1;
 }

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace schemagen {
+
+// Why the file system refused: the system's error number and its text.
+struct FolderError {
+    int number = 0;
+    std::string text;
+
+    bool operator==(const FolderError&) const = default;
+};
+
+// A folder as the directory picker shows it.
+struct FolderListing {
+    // The folders from the root down to the folder itself, as full paths
+    // ("/", "/home", "/home/alice").
+    std::vector<std::string> chain;
+    // Its subfolders as full paths, in the order to show them.
+    std::vector<std::string> subfolders;
+};
+
+using FolderReadResult = std::variant<FolderListing, FolderError>;
+
+// What the directory picker reads and creates folders through, behind an
+// interface so tests can make a drive unreadable or a creation fail.
+// Paths given here are absolute and in normal form (AbsoluteFolderPath).
+class FolderAccess {
+public:
+    virtual ~FolderAccess() = default;
+    // The places the drive list offers, in the order to show them.
+    virtual std::vector<std::string> Drives() const = 0;
+    // The process's current folder, in normal form.
+    virtual std::string CurrentFolder() const = 0;
+    // Whether the path names an existing folder (a link to one counts).
+    virtual bool IsFolder(const std::string& path) const = 0;
+    // The folder's chain and subfolders, or why it cannot be read.
+    virtual FolderReadResult Read(const std::string& path) const = 0;
+    // Creates one folder (the one above must exist); nullopt when it was created.
+    virtual std::optional<FolderError> CreateFolder(const std::string& path) = 0;
+};
+
+// The file system of this machine (POSIX).
+//
+// Drives: the root, the home folder, and the mounted file systems a person
+// picks from: what is mounted at /mnt/<name>, /media/<name>,
+// /media/<user>/<name> or /run/media/<user>/<name>, and any other mount of a
+// removable block device. The mount table is read again on
+// every call, so media plugged in later appear at the next showing.
+// Subfolders are sorted without regard to ASCII case; hidden folders (a name
+// beginning with ".") are left out of the list, though they can be typed.
+class NativeFolderAccess final : public FolderAccess {
+public:
+    struct Sources {
+        std::string mountTable = "/proc/self/mounts";
+        std::string blockDevices = "/sys/class/block";
+        std::string home;  // empty: $HOME, else the password database's entry
+    };
+
+    NativeFolderAccess();
+    explicit NativeFolderAccess(Sources sources);
+
+    std::vector<std::string> Drives() const override;
+    std::string CurrentFolder() const override;
+    bool IsFolder(const std::string& path) const override;
+    FolderReadResult Read(const std::string& path) const override;
+    std::optional<FolderError> CreateFolder(const std::string& path) override;
+
+private:
+    bool IsRemovableDevice(const std::string& device) const;
+
+    Sources sources_;
+};
+
+// The text as an absolute folder path in normal form: a relative text is taken
+// below base (itself absolute); "." parts, repeated and trailing slashes go, and
+// ".." takes away the part before it (the root has no parent). "" gives base.
+std::string AbsoluteFolderPath(std::string_view base, std::string_view text);
+
+// The folders from the root down to an absolute normal path.
+std::vector<std::string> FolderChain(std::string_view path);
+
+// The last part of a path, as a folder list shows it; the root shows whole.
+std::string FolderShortName(std::string_view path);
+
+// The drive a folder lies on: the longest drive that is the folder or lies
+// above it; "" when none does.
+std::string DriveOfFolder(const std::vector<std::string>& drives, std::string_view folder);
+
+// The drives from the text of a mount table (/proc/self/mounts): the root, the
+// home folder (when given), then the mount points of media (as above) and
+// those of the devices isRemovable accepts, in the table's order, each once.
+std::vector<std::string> PickableDrives(std::string_view mountTable, const std::string& home,
+                                        const std::function<bool(const std::string& device)>& isRemovable);
+
+// A field of the mount table with its octal escapes ("\040" for a blank) decoded.
+std::string DecodeMountField(std::string_view field);
+
+}  // namespace schemagen

@@ -1,0 +1,80 @@
+#include "setup/startup/BatchHost.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "setup/scripts/CreateScripts.h"
+#include "setup/ui/Form.h"
+
+namespace schemagen {
+
+std::string MessageAsText(const MessageRequest& request) {
+    std::string text = request.title + ": ";
+    const std::string& body = request.text;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c == '\r') {
+            text += '\n';
+            // CR LF is one line break; the model separates lines by either alone.
+            if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            text += '\n';
+        } else {
+            text += c;
+        }
+    }
+    text += '\n';
+    return text;
+}
+
+bool IsScriptsCreatedSummary(const MessageRequest& request) {
+    return request.title == ScriptsCreatedMessage("", "").title;
+}
+
+MessageResult BatchHost::ShowMessage(const MessageRequest& request) {
+    if (IsScriptsCreatedSummary(request)) {
+        summaryShown_ = true;
+        out_ << MessageAsText(request) << std::flush;
+    } else {
+        ++otherMessages_;
+        err_ << MessageAsText(request) << std::flush;
+    }
+    // Nobody is there to choose: the box takes its default button.
+    return request.defaultButton;
+}
+
+void BatchHost::ShowModal(Form& form) {
+    if (modalHandler_) modalHandler_(form);
+    form.Hide();
+}
+
+void BatchHost::WatchDescriptor(int descriptor, std::function<void()> onReadable) {
+    watched_ = descriptor;
+    onReadable_ = descriptor >= 0 ? std::move(onReadable) : nullptr;
+}
+
+BatchHost::WaitResult BatchHost::WaitForWatched(std::chrono::milliseconds limit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        if (watched_ < 0 || !onReadable_) return WaitResult::NothingWatched;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const int timeout =
+            left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
+        pollfd p{watched_, POLLIN, 0};
+        const int ready = poll(&p, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 0) {
+            // The handler may end the watch (the completion click does), so it
+            // runs from a copy.
+            const std::function<void()> handler = onReadable_;
+            handler();
+            return WaitResult::Handled;
+        }
+        if (Clock::now() >= deadline) return WaitResult::TimedOut;
+    }
+}
+
+}  // namespace schemagen

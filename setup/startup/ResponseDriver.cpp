@@ -1,0 +1,633 @@
+#include "setup/startup/ResponseDriver.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <functional>
+
+#include "setup/platform/Environment.h"
+#include "setup/platform/FileSystem.h"
+#include "setup/platform/PathStyle.h"
+#include "setup/platform/RegistryFile.h"
+#include "setup/startup/BatchHost.h"
+#include "setup/startup/CommandLine.h"
+#include "setup/startup/ProgramSettingsStep.h"
+#include "setup/state/ProgramVersion.h"
+#include "setup/startup/ToolSettings.h"
+#include "setup/startup/frmDbtype.h"
+#include "setup/state/PlatformProfile.h"
+#include "setup/ui/Text.h"
+#include "setup/ui/UiApp.h"
+
+namespace schemagen {
+namespace {
+
+constexpr long long kMaxMergeLimitSeconds = 7LL * 24 * 3600;
+constexpr std::size_t kMaxPasswordLength = 4096;
+
+const std::vector<std::string_view> kOptions = {"--help", "--version", "--response", "--password-stdin",
+                                                "--merge-timeout"};
+
+std::optional<long long> PositiveSeconds(std::string_view text) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value <= 0 ||
+        value > kMaxMergeLimitSeconds) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A control character cannot be typed into a field as text: a tab would move
+// the focus on, the others are dropped or do something else.
+std::optional<int> ControlCharacterIn(const std::string& text) {
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 32 || code == 127) return code;
+    }
+    return std::nullopt;
+}
+
+std::string Where(const ResponseSettings& settings, int line) {
+    std::string text = settings.path.string() + ":";
+    if (line > 0) text += std::to_string(line) + ":";
+    return text + " ";
+}
+
+std::string DbTypeList() {
+    std::string list;
+    for (const PlatformProfile& row : PlatformTable()) {
+        if (!list.empty()) list += ", ";
+        list += row.dbTypeValue;
+    }
+    return list;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty()) text += ", ";
+        text += item;
+    }
+    return text;
+}
+
+struct ParameterField {
+    TextBox* box;
+    const char* caption;
+};
+
+ParameterField FieldOf(frmDbPrompt& w, ResponseParameter parameter) {
+    switch (parameter) {
+        case ResponseParameter::DatabaseName:
+            return {&w.txtDBname, "Database Name"};
+        case ResponseParameter::AccessId:
+            return {&w.txtAccessID, "Access ID"};
+        case ResponseParameter::AccessPassword:
+            return {&w.txtAccessPW, "Access Password"};
+        case ResponseParameter::ConnectId:
+            return {&w.txtConnectID, "Connect ID"};
+        case ResponseParameter::TableOwner:
+            return {&w.txtRecowner, "Table Owner"};
+        case ResponseParameter::TablespaceStorageGroup:
+            return {&w.txtTableSto, "Tablespace Storage Group"};
+        case ResponseParameter::IndexStorageGroup:
+            return {&w.txtIndexSto, "Index Storage Group"};
+    }
+    return {&w.txtDBname, "Database Name"};
+}
+
+// Why the run stops: the exit status, and the line to write (empty when a
+// message box has said it already).
+struct Stop {
+    int status;
+    std::string line;
+};
+
+// Drives the loaded main window through one response file.
+class Driver {
+public:
+    Driver(const ResponseRun& run, SetupState& state, frmDbPrompt& window, BatchHost& host)
+        : run_(run), s_(run.settings), state_(state), w_(window), host_(host) {}
+
+    std::optional<Stop> CheckPlatform(bool dialogShown) const;
+    std::optional<Stop> ChooseKind();
+    std::optional<Stop> AddApplications();
+    std::optional<Stop> SetMergeOption();
+    std::optional<Stop> FillFolderFields();
+    std::optional<Stop> FillParameters();
+    Stop CreateScripts();
+
+private:
+    std::optional<Stop> MessageEnded() const {
+        if (host_.otherMessages() > 0) return Stop{kExitMessageEnded, ""};
+        return std::nullopt;
+    }
+    Stop Refuse(int line, const std::string& what) const {
+        return {kExitUnusableResponse, Where(s_, line) + what};
+    }
+    std::string KindName() const { return w_.optSystem.value() ? "System" : "Demo"; }
+    // Replaces a field's text as a person does: into the field, its whole text
+    // selected, the value typed through its key filter; an empty value deletes
+    // the text.
+    bool TypeInto(TextBox& box, const std::string& value);
+
+    const ResponseRun& run_;
+    const ResponseSettings& s_;
+    SetupState& state_;
+    frmDbPrompt& w_;
+    BatchHost& host_;
+};
+
+std::optional<Stop> Driver::CheckPlatform(bool dialogShown) const {
+    // The window takes the platform from the tool set when the registry names
+    // one; a script for another platform than the file asks for would be wrong.
+    if (dialogShown || !s_.platform || s_.platform->value == state_.toolsDbType) return std::nullopt;
+    return Refuse(s_.platform->line, "Platform " + s_.platform->value +
+                                         " differs from the DBType of the installed tool set (" +
+                                         state_.toolsDbType + ", HKEY_CURRENT_USER\\" + kToolSettingsKey +
+                                         "), which the window takes; remove Platform or correct it");
+}
+
+std::optional<Stop> Driver::ChooseKind() {
+    if (!s_.system) return std::nullopt;
+    w_.UserClick(s_.system->value ? static_cast<Control&>(w_.optSystem) : w_.optDemo);
+    return MessageEnded();
+}
+
+std::optional<Stop> Driver::AddApplications() {
+    if (s_.addAll) {
+        const int line = s_.applications.empty() ? 0 : s_.applications.front().line;
+        w_.UserClick(w_.btnAddall);
+        if (auto stop = MessageEnded()) return stop;
+        if (w_.lstCreate.ListCount() == 0) {
+            return Refuse(line, "Applications=* added nothing: the applications list (Kind=" + KindName() +
+                                    ") holds " +
+                                    (w_.lstProduct.ListCount() == 0
+                                         ? std::string("no application")
+                                         : "only stand-alone applications (" + Joined(w_.lstProduct.items()) +
+                                               "), which Add All leaves; name one of them instead"));
+        }
+        return std::nullopt;
+    }
+    for (const ResponseValue<std::string>& application : s_.applications) {
+        const std::vector<std::string>& items = w_.lstProduct.items();
+        const auto found = std::find(items.begin(), items.end(), application.value);
+        if (found == items.end()) {
+            return Refuse(application.line, "Applications: " + application.value +
+                                                " is not in the applications list (Kind=" + KindName() +
+                                                "); available: " + (items.empty() ? "none" : Joined(items)));
+        }
+        w_.UserSelect(w_.lstProduct, static_cast<int>(found - items.begin()));
+        w_.UserClick(w_.btnAdd);
+        if (auto stop = MessageEnded()) return stop;
+        const std::vector<std::string>& created = w_.lstCreate.items();
+        if (std::find(created.begin(), created.end(), application.value) == created.end()) {
+            return Stop{kExitMessageEnded,
+                        "schemagen: the window did not add " + application.value + " (Add >> is disabled)"};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Stop> Driver::SetMergeOption() {
+    if (!s_.mergeDbFiles) return std::nullopt;
+    const bool wanted = s_.mergeDbFiles->value;
+    if (w_.chkDAT.enabled()) {
+        if ((w_.chkDAT.value() == CheckValue::Checked) != wanted) w_.UserClick(w_.chkDAT);
+        return MessageEnded();
+    }
+    // Disabled, the box is unchecked: there is nothing to merge with.
+    if (!wanted) return std::nullopt;
+    return Refuse(s_.mergeDbFiles->line,
+                  "MergeDbFiles=1, but Merge DB Files is disabled: the last application added has no base "
+                  "product to merge with; set MergeDbFiles=0 or leave it out");
+}
+
+bool Driver::TypeInto(TextBox& box, const std::string& value) {
+    w_.UserFocus(box);
+    if (w_.focus() != &box) return false;
+    // A parameter field selects its text as it gets the focus; a folder field
+    // (or a field that had the focus already) is selected as a person would.
+    if (box.selStart() != 0 || box.selLength() != box.TextLength())
+        w_.UserSelectText(box, 0, box.TextLength());
+    if (value.empty()) {
+        w_.PressKey(KeyForCharacter(key::kBack));
+    } else {
+        w_.TypeText(value);
+    }
+    return true;
+}
+
+std::optional<Stop> Driver::FillFolderFields() {
+    const std::pair<const std::optional<ResponseValue<std::string>>*, TextBox*> folders[] = {
+        {&s_.outputDir, &w_.txtLWSOutputDir}, {&s_.logDir, &w_.txtLogDir}};
+    for (const auto& [value, box] : folders) {
+        if (!*value) continue;
+        if (!TypeInto(*box, (*value)->value)) {
+            return Refuse((*value)->line, "the field " + box->name() + " cannot take the focus");
+        }
+        if (auto stop = MessageEnded()) return stop;
+    }
+    return std::nullopt;
+}
+
+std::optional<Stop> Driver::FillParameters() {
+    for (int i = 0; i < kResponseParameterCount; ++i) {
+        const auto parameter = static_cast<ResponseParameter>(i);
+        const std::optional<ResponseValue<std::string>>& given = s_.parameters[i];
+        const bool fromStdin = parameter == ResponseParameter::AccessPassword && run_.password.has_value();
+        if (!given && !fromStdin) continue;
+        const int line = given ? given->line : 0;
+        const ParameterField field = FieldOf(w_, parameter);
+        if (!field.box->visible()) {
+            return Refuse(line, std::string(ResponseParameterKey(parameter)) + ": the window for " +
+                                    state_.platformName + " has no " + field.caption +
+                                    " field; leave the key out");
+        }
+        if (!TypeInto(*field.box, fromStdin ? *run_.password : given->value)) {
+            return Refuse(line, std::string(ResponseParameterKey(parameter)) + ": the " + field.caption +
+                                    " field cannot take the focus");
+        }
+        if (auto stop = MessageEnded()) return stop;
+    }
+    return std::nullopt;
+}
+
+Stop Driver::CreateScripts() {
+    if (!w_.btnScripts.CanAct()) {
+        return {kExitMessageEnded,
+                "schemagen: Create Scripts is disabled: nothing is in Loadwright Scripts to Create"};
+    }
+    const auto deadline = std::chrono::steady_clock::now() + run_.mergeLimit;
+    w_.UserClick(w_.btnScripts);
+    const auto finished = [this]() -> std::optional<Stop> {
+        if (auto stop = MessageEnded()) return stop;
+        if (host_.summaryShown()) return Stop{kExitScriptsCreated, ""};
+        return std::nullopt;
+    };
+    while (w_.scriptRun().mergeActive) {
+        if (auto stop = finished()) return *stop;
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const BatchHost::WaitResult waited =
+            left.count() > 0 ? host_.WaitForWatched(left) : BatchHost::WaitResult::TimedOut;
+        if (waited == BatchHost::WaitResult::NothingWatched) {
+            return {
+                kExitMessageEnded,
+                "schemagen: the merge started, but the DB Merger cannot be heard from; the setup script " +
+                    w_.scriptRun().lastScriptName + " waits for merged data files that may be missing"};
+        }
+        if (waited == BatchHost::WaitResult::TimedOut) {
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(run_.mergeLimit).count();
+            std::string log = w_.txtLogDir.text();
+            if (log.empty() || log.back() != '/') log += '/';
+            return {kExitMessageEnded,
+                    "schemagen: the DB Merger did not report the end of the merge within " +
+                        std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+                        "; the setup script " + w_.scriptRun().lastScriptName +
+                        " is written, but its merged data files may be incomplete. See the merge log " + log +
+                        "dbmerge.log, and give the merge more time with --merge-timeout <seconds>"};
+        }
+    }
+    if (auto stop = finished()) return *stop;
+    return {kExitMessageEnded, "schemagen: Create Scripts ended without its summary"};
+}
+
+}  // namespace
+
+std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<const std::string> arguments) {
+    ProgramArguments parsed;
+    bool help = false;
+    bool version = false;
+    bool response = false;
+    bool mergeLimitGiven = false;
+    std::vector<std::string> unknownOptions;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (optionsEnded || a.rfind("--", 0) != 0) {
+            parsed.windowArguments.push_back(a);
+            continue;
+        }
+        const std::size_t equals = a.find('=');
+        const std::string name = a.substr(0, equals);
+        const std::optional<std::string> attached =
+            equals == std::string::npos ? std::nullopt : std::optional<std::string>(a.substr(equals + 1));
+        const auto value = [&]() -> std::optional<std::string> {
+            if (attached) return attached;
+            if (i + 1 < arguments.size()) return arguments[++i];
+            return std::nullopt;
+        };
+        if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help") {
+            help = true;
+        } else if (a == "--version") {
+            version = true;
+        } else if (a == "--password-stdin") {
+            parsed.passwordStdin = true;
+        } else if (name == "--response") {
+            const std::optional<std::string> file = value();
+            if (!file || file->empty()) {
+                return ArgumentError{"--response needs the response file: --response <file>"};
+            }
+            if (response) return ArgumentError{"--response is given twice; give one response file"};
+            response = true;
+            parsed.responseFile = *file;
+        } else if (name == "--merge-timeout") {
+            const std::optional<std::string> text = value();
+            const std::optional<long long> seconds = text ? PositiveSeconds(*text) : std::nullopt;
+            if (!seconds) {
+                return ArgumentError{"--merge-timeout needs a whole number of seconds from 1 to " +
+                                     std::to_string(kMaxMergeLimitSeconds) + ": --merge-timeout <seconds>"};
+            }
+            parsed.mergeLimit = std::chrono::seconds(*seconds);
+            mergeLimitGiven = true;
+        } else {
+            // Qt's own options and the window's second argument pass through.
+            unknownOptions.push_back(a);
+            parsed.windowArguments.push_back(a);
+        }
+    }
+    if (help) {
+        parsed.mode = ProgramArguments::Mode::Help;
+        return parsed;
+    }
+    if (version) {
+        parsed.mode = ProgramArguments::Mode::Version;
+        return parsed;
+    }
+    if (!response) {
+        if (parsed.passwordStdin || mergeLimitGiven) {
+            return ArgumentError{std::string(parsed.passwordStdin ? "--password-stdin" : "--merge-timeout") +
+                                 " belongs to the response-file mode: give --response <file> as well"};
+        }
+        return parsed;
+    }
+    if (!unknownOptions.empty()) {
+        const std::string& option = unknownOptions.front();
+        const std::string name = option.substr(0, option.find('='));
+        const std::string nearest = NearestName(name, kOptions);
+        return ArgumentError{"unknown option " + name +
+                             (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
+                             " (see schemagen --help)"};
+    }
+    parsed.mode = ProgramArguments::Mode::Response;
+    return parsed;
+}
+
+std::string ProgramHelpText() {
+    return R"(Usage:
+  schemagen "<file in the CD's setup folder>" <second argument>
+      Opens the Database Setup window (it needs a display). The installation
+      program starts it this way, for example: schemagen "/cdrom/setup/setup.inf" /S
+
+  schemagen "<file in the CD's setup folder>" <second argument> --response <file>
+            [--password-stdin] [--merge-timeout <seconds>]
+      Runs the same window without a display, answering it from a response
+      file, and writes the setup script. Message boxes are written to standard
+      error as their title, a colon and their lines; the summary ("Loadwright
+      Scripts Created") to standard output.
+
+  schemagen --help | --version
+
+Options:
+  --response <file>        the response file (INI, below)
+  --password-stdin         read the access password from the first line of
+                           standard input instead of the file's AccessPassword
+                           key (on a terminal it is read without echo)
+  --merge-timeout <sec>    how long to wait for the merge program to report the
+                           end of a merge (default 600)
+
+Response file:
+  [Setup]
+  Platform=ORACLE          ; DBType value; answers the platform choice dialog
+                           ; (SQLBASE, DB2, ORACLE, INFORMIX, DB2UNIX, SYBASE,
+                           ;  MICROSFT, DB2400, DB2MDI, DB2ODBC)
+  Kind=Demo                ; Demo (default) or System
+  Applications=PY-ENG,PY-FRA   ; added one by one in this order; * = Add All
+  MergeDbFiles=0           ; 1 checks Merge DB Files, 0 clears it
+  OutputDir=/tmp/scripts   ; Directory for Output Scripts (default: the CD's scripts)
+  LogDir=/tmp              ; Directory for Generated Log files (default: TEMP)
+  [Parameters]             ; each key given replaces its field's text
+  DatabaseName=HRDMO
+  AccessId=SYSADM
+  AccessPassword=...       ; better left out: use --password-stdin
+  ConnectId=ZTUSER
+  TableOwner=TABLEOWNER
+  TablespaceStorageGroup=ZTSGSPC
+  IndexStorageGroup=ZTSGIDX
+  Keys and sections match without regard to case; " ;" starts a comment.
+
+Exit status:
+  0  the setup script is written and its summary shown
+  1  another message box (or the merge time limit) ended the run
+  2  the response file or the options cannot be used; one line on standard
+     error names the file, the line and what is wrong, and nothing is written
+
+Example:
+  printf '%s\n' "$ACCESS_PASSWORD" | TEMP=/tmp schemagen "/cdrom/setup/setup.inf" /S \
+      --response /cdrom/setup/oracle-demo.rsp --password-stdin
+)";
+}
+
+std::string ProgramVersionText() {
+    return std::string("schemagen (") + kProgramTitle + ") " + std::to_string(kProgramVersion.major) + "." +
+           std::to_string(kProgramVersion.minor) + " build " + std::to_string(kProgramVersion.revision) + "\n";
+}
+
+std::optional<std::string> ReadPasswordLine(int fd, std::string* error) {
+    const bool terminal = isatty(fd) == 1;
+    termios saved{};
+    if (terminal && tcgetattr(fd, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        quiet.c_lflag |= ECHONL;
+        const char prompt[] = "Access password: ";
+        [[maybe_unused]] const ssize_t shown = write(STDERR_FILENO, prompt, sizeof prompt - 1);
+        tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    bool any = false;
+    bool failed = false;
+    int readError = 0;
+    for (;;) {
+        char c = 0;
+        const ssize_t got = read(fd, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failed = true;
+            readError = errno;
+            break;
+        }
+        if (got == 0) break;
+        any = true;
+        if (c == '\n') break;
+        if (line.size() < kMaxPasswordLength) line += c;
+    }
+    if (terminal) tcsetattr(fd, TCSAFLUSH, &saved);
+    if (failed) {
+        if (error) *error = std::string("standard input cannot be read: ") + std::strerror(readError);
+        return std::nullopt;
+    }
+    if (!any) {
+        if (error) *error = "standard input ended before the password line";
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+std::optional<std::string> CheckResponseSettings(const ResponseSettings& s, bool passwordFromStdin) {
+    if (!s.addAll && s.applications.empty()) {
+        return Where(s, 0) +
+               "[Setup] names no Applications: list the applications to add (Applications=HR-ENG,PY-FRA) or "
+               "give * for all";
+    }
+    for (std::size_t i = 0; i < s.applications.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (s.applications[j].value == s.applications[i].value) {
+                return Where(s, s.applications[i].line) + "Applications names " + s.applications[i].value +
+                       " twice";
+            }
+        }
+    }
+    const auto control = [&](const std::optional<ResponseValue<std::string>>& value,
+                             std::string_view key) -> std::optional<std::string> {
+        if (!value) return std::nullopt;
+        if (const auto code = ControlCharacterIn(value->value)) {
+            return Where(s, value->line) + std::string(key) + " holds a control character (code " +
+                   std::to_string(*code) + "), which cannot be typed into a field";
+        }
+        return std::nullopt;
+    };
+    if (auto problem = control(s.outputDir, "OutputDir")) return problem;
+    if (auto problem = control(s.logDir, "LogDir")) return problem;
+    for (int i = 0; i < kResponseParameterCount; ++i) {
+        if (auto problem =
+                control(s.parameters[i], ResponseParameterKey(static_cast<ResponseParameter>(i)))) {
+            return problem;
+        }
+    }
+    const auto& password = s.parameters[static_cast<int>(ResponseParameter::AccessPassword)];
+    if (passwordFromStdin && password) {
+        return Where(s, password->line) +
+               "AccessPassword is given here and with --password-stdin; leave it out of the file";
+    }
+    return std::nullopt;
+}
+
+int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServices& services,
+                    std::ostream& out, std::ostream& err) {
+    const ResponseSettings& s = run.settings;
+    const auto refuse = [&err](const Stop& stop) {
+        if (!stop.line.empty()) err << stop.line << '\n' << std::flush;
+        return stop.status;
+    };
+    if (auto problem = CheckResponseSettings(s, run.password.has_value())) {
+        return refuse({kExitUnusableResponse, *problem});
+    }
+    if (run.password && ControlCharacterIn(*run.password)) {
+        return refuse({kExitUnusableResponse,
+                       "schemagen: the password read from standard input holds a control character, which "
+                       "cannot be typed into a field"});
+    }
+
+    BatchHost host(out, err);
+    UiApp app(host);
+    bool dialogShown = false;
+    std::optional<Stop> dialogRefusal;
+    host.SetModalHandler([&](Form& form) {
+        auto* dialog = dynamic_cast<frmDbtype*>(&form);
+        if (!dialog) return;
+        dialogShown = true;
+        const std::vector<std::string>& items = dialog->lstDbType.items();
+        const auto found =
+            s.platform ? std::find(items.begin(), items.end(), s.platform->value) : items.end();
+        if (found == items.end()) {
+            dialogRefusal =
+                s.platform ? Stop{kExitUnusableResponse, Where(s, s.platform->line) + "Platform " +
+                                                             s.platform->value +
+                                                             " is not offered by the platform choice dialog"}
+                           : Stop{kExitUnusableResponse,
+                                  Where(s, 0) +
+                                      "the installed tool set names no platform, so the window asks for one: "
+                                      "add Platform=<DBType> to [Setup], one of " +
+                                      DbTypeList()};
+            dialog->UserClick(dialog->btnCancel);
+            return;
+        }
+        dialog->UserSelect(dialog->lstDbType, static_cast<int>(found - items.begin()));
+        dialog->UserClick(dialog->btnOk);
+    });
+
+    frmDbPrompt window(app, state, services);
+    try {
+        window.Show();
+    } catch (const ProgramEnd& end) {
+        if (dialogRefusal) return refuse(*dialogRefusal);
+        return end.exitStatus;
+    }
+
+    Driver driver(run, state, window, host);
+    try {
+        using Step = std::function<std::optional<Stop>()>;
+        const Step steps[] = {
+            [&] { return driver.CheckPlatform(dialogShown); }, [&] { return driver.ChooseKind(); },
+            [&] { return driver.AddApplications(); },          [&] { return driver.SetMergeOption(); },
+            [&] { return driver.FillFolderFields(); },         [&] { return driver.FillParameters(); },
+        };
+        for (const Step& step : steps) {
+            if (std::optional<Stop> stop = step()) return refuse(*stop);
+        }
+        return refuse(driver.CreateScripts());
+    } catch (const ProgramEnd& end) {
+        return end.exitStatus;
+    }
+}
+
+int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::ostream& err, int stdinFd) {
+    ResponseFileResult read = ReadResponseFile(arguments.responseFile);
+    if (const auto* error = std::get_if<ResponseFileError>(&read)) {
+        err << error->message << '\n' << std::flush;
+        return kExitUnusableResponse;
+    }
+    ResponseRun run;
+    run.settings = std::get<ResponseSettings>(std::move(read));
+    run.mergeLimit = arguments.mergeLimit;
+    // The file is checked before standard input is read, so that a terminal
+    // is not asked for a password in vain.
+    if (auto problem = CheckResponseSettings(run.settings, arguments.passwordStdin)) {
+        err << *problem << '\n' << std::flush;
+        return kExitUnusableResponse;
+    }
+    if (arguments.passwordStdin) {
+        std::string reason;
+        run.password = ReadPasswordLine(stdinFd, &reason);
+        if (!run.password) {
+            err << "schemagen: --password-stdin: " << reason << '\n' << std::flush;
+            return kExitUnusableResponse;
+        }
+    }
+
+    ProcessEnvironment env;
+    SetupState state;
+    for (const std::string& problem : LoadProgramSettingsInto(state, env))
+        err << "schemagen: " << problem << '\n';
+    NativeFileSystem fileSystem;
+    const RegistryFile registry(RegistryFilePath(env));
+    const StartupServices services{CommandLineFromArguments(arguments.windowArguments),
+                                   env,
+                                   fileSystem,
+                                   registry,
+                                   PathStyle::Native(),
+                                   AutomationContext::FromEnvironment(env)};
+    return RunResponseFile(run, state, services, out, err);
+}
+
+}  // namespace schemagen

@@ -1,0 +1,102 @@
+// The program's own options: --help, --version, the response-file mode's
+// options, and the window mode without a display.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "setup/startup/ResponseDriver.h"
+#include "tests/app/ResponseModeFixture.h"
+
+namespace schemagen {
+namespace {
+
+using testing::ProgramRun;
+using testing::ResponseModeFixture;
+
+class ProgramOptionsTest : public ::testing::Test, public ResponseModeFixture {};
+
+TEST_F(ProgramOptionsTest, HelpShowsBothWaysToStartWithAnExample) {
+    const ProgramRun run = RunWith({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, ProgramHelpText());
+    for (const char* part : {"Usage:", "Opens the Database Setup window", "--response <file>",
+                             "--password-stdin", "[Setup]", "[Parameters]", "Exit status:", "Example:"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << part;
+    }
+}
+
+TEST_F(ProgramOptionsTest, VersionShowsTheProgramsVersion) {
+    const ProgramRun run = RunWith({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "schemagen (Zentrik Database Setup) 7.0 build 17\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ProgramOptionsTest, TheWindowWithoutADisplaySaysWhatToDo) {
+    env["QT_QPA_PLATFORM"] = "";
+    const ProgramRun run = RunOnCd({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(
+        run.err,
+        "schemagen: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+        "Run it on a desktop, or without a display with --response <file>; see schemagen --help.\n");
+}
+
+struct MisuseCase {
+    std::vector<std::string> options;
+    std::string err;
+};
+
+TEST_F(ProgramOptionsTest, RefusesAMisusedOptionInOneLine) {
+    const std::string rsp = Response("[Setup]\nPlatform=ORACLE\nApplications=PY-ENG\n");
+    const MisuseCase cases[] = {
+        {{"--response"}, "schemagen: --response needs the response file: --response <file>\n"},
+        {{"--response", rsp, "--pasword-stdin"},
+         "schemagen: unknown option --pasword-stdin; did you mean --password-stdin? (see schemagen "
+         "--help)\n"},
+        {{"--password-stdin"},
+         "schemagen: --password-stdin belongs to the response-file mode: give --response <file> as well\n"},
+        {{"--response", rsp, "--merge-timeout", "0"},
+         "schemagen: --merge-timeout needs a whole number of seconds from 1 to 604800: --merge-timeout "
+         "<seconds>\n"},
+        {{"--response", rsp, "--response=" + rsp},
+         "schemagen: --response is given twice; give one response file\n"},
+        {{"--response", (root.path() / "none.rsp").string()},
+         (root.path() / "none.rsp").string() +
+             ": cannot read the response file: No such file or directory\n"},
+    };
+    for (const MisuseCase& c : cases) {
+        SCOPED_TRACE(c.err);
+        const ProgramRun run = RunOnCd(c.options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(WrittenFiles(), std::vector<std::string>{});
+    }
+}
+
+TEST(ProgramArgumentsTest, TakesItsOptionsOutAndLeavesTheRestToTheWindow) {
+    const std::vector<std::string> arguments = {
+        "/cd/setup/setup.inf", "--response=a.rsp", "/S", "--merge-timeout", "30", "--", "--password-stdin"};
+    const auto parsed = ParseProgramArguments(arguments);
+    ASSERT_TRUE(std::holds_alternative<ProgramArguments>(parsed));
+    const ProgramArguments& a = std::get<ProgramArguments>(parsed);
+    EXPECT_EQ(a.mode, ProgramArguments::Mode::Response);
+    EXPECT_EQ(a.responseFile, "a.rsp");
+    EXPECT_EQ(a.mergeLimit, std::chrono::seconds(30));
+    EXPECT_FALSE(a.passwordStdin) << "after --, it is an argument";
+    EXPECT_EQ(a.windowArguments, (std::vector<std::string>{"/cd/setup/setup.inf", "/S", "--password-stdin"}));
+
+    // Without --response, unknown options are Qt's or the window's.
+    const std::vector<std::string> window = {"/cd/setup/setup.inf", "/S", "--platform", "offscreen"};
+    const auto windowParsed = ParseProgramArguments(window);
+    ASSERT_TRUE(std::holds_alternative<ProgramArguments>(windowParsed));
+    EXPECT_EQ(std::get<ProgramArguments>(windowParsed).mode, ProgramArguments::Mode::Window);
+}
+
+}  // namespace
+}  // namespace schemagen
