@@ -149,6 +149,7 @@ struct ProgramRun {
     // RLIMIT_FSIZE, as a shell's ulimit sets it: SIGXFSZ keeps its default
     // action, so a program that does not deal with the signal is ended by it.
     std::optional<rlim_t> fileSizeLimit = {};
+    bool ignoreFileSizeSignal = false;    // SIGXFSZ ignored by the one who starts the program
     std::optional<Account> account = {};  // run as this user
     // A run that goes on longer is ended and reported as hung; none: only the
     // test runner's own time-out guards it.
@@ -211,7 +212,7 @@ inline ProgramResult RunProgram(const ProgramRun& run) {
         if (!run.workingFolder.empty() && ::chdir(run.workingFolder.c_str()) != 0)
             detail::FailStart(report, "chdir");
         if (run.fileSizeLimit) {
-            ::signal(SIGXFSZ, SIG_DFL);
+            ::signal(SIGXFSZ, run.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
             const rlimit limit{*run.fileSizeLimit, *run.fileSizeLimit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) detail::FailStart(report, "setrlimit");
         }
