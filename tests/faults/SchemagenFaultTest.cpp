@@ -104,12 +104,14 @@ protected:
 // be created in it: the file error message box with the system's number and
 // text, naming the input script in hand and the setup script, status 1, no
 // summary; nothing is written (a setup script of that name left by an earlier
-// run stays as it was) and the CD is unchanged.
+// run, read-only like its folder, stays as it was) and the CD is unchanged.
 TEST_F(SchemagenFaults, ReadOnlyOutputFolder) {
     WriteFile(Out() / "HRDMOORA.LWS", "the previous setup script\r\n");
     const Account user = OrdinaryUserFor({Temp(), Home()});
-    fs::permissions(Out(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    for (const fs::path& readOnly : {Out() / "HRDMOORA.LWS", Out()}) {
+        fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
     const auto cd = TreeFingerprints(Cd());
 
     const ProgramResult result = Schemagen(Response(), {.account = user});
