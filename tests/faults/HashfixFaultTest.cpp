@@ -16,10 +16,7 @@ namespace schemagen::faults {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using ::testing::Not;
 
 const std::string kUsage =
     "\nUSAGE : HASHFIX [Filespec] [Output Directory]\n"
@@ -43,7 +40,7 @@ protected:
     fs::path in() const { return scratch_.path() / "in"; }
     fs::path out() const { return scratch_.path() / "out"; }
     fs::path temp() const { return scratch_.path() / "temp"; }
-    std::string spec(const std::string& pattern) const { return (in() / pattern).string(); }
+    std::string inPath(const std::string& pattern) const { return (in() / pattern).string(); }
     std::string outPath(const std::string& name) const { return (out() / name).string(); }
 
     ProgramResult Hashfix(std::vector<std::string> arguments, ProgramRun run = {}) const {
@@ -100,7 +97,7 @@ TEST_F(HashfixFaults, OutputFolderWithoutWritePermission) {
                     fs::perm_options::remove);
     const auto inputs = TreeFingerprints(in());
 
-    const ProgramResult result = Hashfix({spec("*.sqr"), out().string()}, {.account = user});
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.account = user});
 
     EXPECT_EQ(result.status, 1) << result;
     EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening output file " + outPath("a.sqr") +
@@ -125,7 +122,7 @@ TEST_F(HashfixFaults, DISABLED_WriteProtectedOutputFile) {
     const Account user = OrdinaryUserFor({out(), temp()});
     const auto inputs = TreeFingerprints(in());
 
-    const ProgramResult result = Hashfix({spec("*.sqr"), out().string()}, {.account = user});
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.account = user});
 
     EXPECT_EQ(result.status, 1) << result;
     EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening output file " + outPath("a.sqr") +
@@ -149,11 +146,11 @@ TEST_F(HashfixFaults, UnreadableInput) {
     const Account user = OrdinaryUserFor({out(), temp()});
     fs::permissions(in() / "b.sqr", fs::perms::none);
 
-    const ProgramResult result = Hashfix({spec("*.sqr"), out().string()}, {.account = user});
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.account = user});
 
     EXPECT_EQ(result.status, 1) << result;
     EXPECT_EQ(result.out,
-              Opening("*.sqr") + "Error opening " + spec("b.sqr") + "\nPermission denied\n" + kUsage);
+              Opening("*.sqr") + "Error opening " + inPath("b.sqr") + "\nPermission denied\n" + kUsage);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
     EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
     EXPECT_EQ(Contents(out() / "b.sqr"), "the previous copy\r\n");
@@ -196,7 +193,7 @@ TEST_P(HashfixSizeLimit, StopsCleanlyWhereTheLimitIsMet) {
     const auto inputs = TreeFingerprints(in());
     const auto limit = static_cast<rlim_t>(static_cast<long long>(big.size()) + c.limitOffset);
 
-    const ProgramResult result = Hashfix({spec("*.sqr"), out().string()}, {.fileSizeLimit = limit});
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.fileSizeLimit = limit});
 
     EXPECT_EQ(TreeFingerprints(in()), inputs);
     EXPECT_EQ(CompareWithReference(in() / "a.sqr", out() / "a.sqr").mismatch, "");
@@ -246,7 +243,7 @@ TEST_F(HashfixFaults, FolderLoopOfSymbolicLinks) {
         fs::remove_all(out());
         fs::create_directory(out());
         const ProgramResult result =
-            Hashfix({spec(folder + "*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(120)});
+            Hashfix({inPath(folder + "*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(120)});
 
         EXPECT_EQ(result.status, 0) << result;
         EXPECT_EQ(result.out, "working...\nProcessing *.sqr in " + in().string() + "/" + folder + " to " +
@@ -268,10 +265,10 @@ TEST_F(HashfixFaults, LoopOfFileLinks) {
     fs::create_symlink("x.sqr", in() / "y.sqr");
 
     const ProgramResult result =
-        Hashfix({spec("*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(120)});
+        Hashfix({inPath("*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(120)});
 
     EXPECT_EQ(result.status, 1) << result;
-    EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening " + spec("x.sqr") +
+    EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening " + inPath("x.sqr") +
                               "\nToo many levels of symbolic links\n" + kUsage);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
     EXPECT_EQ(fs::read_symlink(in() / "x.sqr"), "y.sqr");
@@ -309,7 +306,7 @@ TEST_P(HashfixBinary, FiltersEveryByte) {
     WriteFile(in() / "r.sqr", GetParam().make());
     const auto inputs = TreeFingerprints(in());
 
-    const ProgramResult result = Hashfix({spec("r.sqr"), out().string()});
+    const ProgramResult result = Hashfix({inPath("r.sqr"), out().string()});
 
     EXPECT_EQ(result.status, 0) << result;
     const ReferenceComparison comparison = CompareWithReference(in() / "r.sqr", out() / "r.sqr");
@@ -359,7 +356,7 @@ TEST_F(HashfixFaults, FiftyMegabyteLine) {
     const FileFingerprint input = Fingerprint(in() / "long.sqr");
     ASSERT_EQ(input.size, kLineLength + 2);
 
-    const ProgramResult result = Hashfix({spec("long.sqr"), out().string()});
+    const ProgramResult result = Hashfix({inPath("long.sqr"), out().string()});
 
     EXPECT_EQ(result.status, 0) << result;
     EXPECT_THAT(result.out, HasSubstr("Completed. Processed 1 files, changed 1 files written to"));
