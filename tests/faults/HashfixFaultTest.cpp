@@ -1,0 +1,381 @@
+// Faults injected into real runs of hashfix: each case states what a sound
+// run does when it meets the fault, and checks it on the screen, in the exit
+// status, in the output folder and on the input files.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <sstream>
+
+#include "tests/faults/FaultSupport.h"
+#include "tests/faults/HashfixReference.h"
+
+namespace schemagen::faults {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const std::string kUsage =
+    "\nUSAGE : HASHFIX [Filespec] [Output Directory]\n"
+    "        Filters SQR and SQC files for correct Informix syntax.\n"
+    "        Filespec can be single file or wildcards.\n"
+    "        Output Directory must exist.\n";
+const std::string kKeptAsItWas =
+    "The output file was left as it was before this run; correct the problem and run HASHFIX again.\n";
+
+std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class HashfixFaults : public ::testing::Test {
+protected:
+    HashfixFaults() {
+        for (const fs::path& folder : {in(), out(), temp()}) fs::create_directory(folder);
+    }
+
+    fs::path in() const { return scratch_.path() / "in"; }
+    fs::path out() const { return scratch_.path() / "out"; }
+    fs::path temp() const { return scratch_.path() / "temp"; }
+    std::string inPath(const std::string& pattern) const { return (in() / pattern).string(); }
+    std::string outPath(const std::string& name) const { return (out() / name).string(); }
+
+    ProgramResult Hashfix(std::vector<std::string> arguments, ProgramRun run = {}) const {
+        run.program = HASHFIX_PATH;
+        run.arguments = std::move(arguments);
+        run.environment = {{"TEMP", temp().string()}};
+        return RunProgram(run);
+    }
+
+    std::string Opening(const std::string& pattern) const {
+        return "working...\nProcessing " + pattern + " in " + in().string() + "/ to " + out().string() + "\n";
+    }
+
+    // The log as lines, its CR LF line ends taken off.
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        std::istringstream log(Contents(temp() / "hashfix.log"));
+        for (std::string line; std::getline(log, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The account for a case that must meet permission bits, which root would
+    // pass; the folders the run writes into are handed to it.
+    Account OrdinaryUserFor(std::initializer_list<fs::path> writable) {
+        const std::optional<Account> account = OrdinaryAccount();
+        if (!account) {
+            ADD_FAILURE() << "running as root, and there is no user 'nobody' to run the case as";
+            return {};
+        }
+        for (const fs::path& folder : writable) GiveTo(folder, *account);
+        const ProgramResult probe = RunProgram({.program = HASHFIX_PATH, .account = account});
+        EXPECT_EQ(probe.startError, "") << "hashfix cannot be started as the ordinary user";
+        return *account;
+    }
+
+    ScratchFolder scratch_;
+};
+
+// --- Permissions -----------------------------------------------------------
+
+// Sound: the first output file cannot be created, which is reported with the
+// system's reason as the documented "Error opening output file" failure,
+// status 1 and no summary; the output folder keeps exactly what it held (the
+// previous copy unchanged, no temporary file) and the inputs are unchanged.
+TEST_F(HashfixFaults, OutputFolderWithoutWritePermission) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    WriteFile(in() / "b.sqr", "let #b = 2\r\n");
+    WriteFile(out() / "a.sqr", "the previous copy\r\n");
+    const Account user = OrdinaryUserFor({temp()});
+    fs::permissions(out(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const auto inputs = TreeFingerprints(in());
+
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.account = user});
+
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening output file " + outPath("a.sqr") +
+                              "\nPermission denied\n" + kUsage);
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
+    EXPECT_EQ(Contents(out() / "a.sqr"), "the previous copy\r\n");
+    EXPECT_EQ(TreeFingerprints(in()), inputs);
+    EXPECT_EQ(LogLines().size(), 2U);
+}
+
+// Sound: a file that its owner protected from writing is not replaced, in a
+// folder where new files may be made just as in one where they may not: the
+// documented "Error opening output file" failure with "Permission denied",
+// status 1, and the protected file as it was.
+// Known fault: hashfix writes a temporary file and renames it over the
+// protected one, which only needs the folder's permission, so the file is
+// replaced (and changes owner); kept out of the suite until that is fixed.
+TEST_F(HashfixFaults, DISABLED_WriteProtectedOutputFile) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    WriteFile(out() / "a.sqr", "a copy kept on purpose\r\n");
+    fs::permissions(out() / "a.sqr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Account user = OrdinaryUserFor({out(), temp()});
+    const auto inputs = TreeFingerprints(in());
+
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.account = user});
+
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening output file " + outPath("a.sqr") +
+                              "\nPermission denied\n" + kUsage);
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
+    EXPECT_EQ(Contents(out() / "a.sqr"), "a copy kept on purpose\r\n");
+    EXPECT_EQ(TreeFingerprints(in()), inputs);
+}
+
+// Sound: the run stops at the file it may not read with the documented
+// "Error opening" failure and the system's reason, status 1, no summary; the
+// file before it is copied whole and logged, no output is begun for the
+// unreadable one (its previous copy stays), nothing behind it is written, and
+// the unreadable input keeps its content and its permissions.
+TEST_F(HashfixFaults, UnreadableInput) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    WriteFile(in() / "b.sqr", "secret#\r\n");
+    WriteFile(in() / "c.sqr", "ORDER#\r\n");
+    WriteFile(out() / "b.sqr", "the previous copy\r\n");
+    const auto inputs = TreeFingerprints(in());
+    const Account user = OrdinaryUserFor({out(), temp()});
+    fs::permissions(in() / "b.sqr", fs::perms::none);
+
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.account = user});
+
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out,
+              Opening("*.sqr") + "Error opening " + inPath("b.sqr") + "\nPermission denied\n" + kUsage);
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
+    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(Contents(out() / "b.sqr"), "the previous copy\r\n");
+    EXPECT_THAT(LogLines(),
+                ElementsAre(::testing::StartsWith("Opened Log File : "), HasSubstr("Processing"), "a.sqr"));
+    EXPECT_EQ(fs::status(in() / "b.sqr").permissions(), fs::perms::none);
+    fs::permissions(in() / "b.sqr", fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(TreeFingerprints(in()), inputs);
+}
+
+// --- File size limit -------------------------------------------------------
+
+struct SizeLimitCase {
+    std::string name;
+    long long limitOffset;  // the limit, relative to the size of the large file's output
+    bool previousCopy;      // an earlier run left a copy of the large file
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HashfixSizeLimit : public HashfixFaults, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// Sound: when the limit is met in the middle of a file (the signal at its
+// default action, as after a shell's ulimit), the run stops with
+// "Error writing output file", the file's name and the system's reason,
+// status 1 and no summary; no output under the file's final name is cut
+// short (there is the previous copy or nothing), no temporary file remains,
+// the files before it are complete and the inputs are unchanged. An output
+// that just fits is written whole.
+TEST_P(HashfixSizeLimit, StopsCleanlyWhereTheLimitIsMet) {
+    const SizeLimitCase& c = GetParam();
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    std::string big;
+    while (big.size() < 300 * 1024) big += "let #total = #total + &ORDER# \r\n";
+    WriteFile(in() / "big.sqr", big);
+    WriteFile(in() / "z.sqr", "ZONE#\r\n");
+    if (c.previousCopy) WriteFile(out() / "big.sqr", "the previous copy\r\n");
+    const auto inputs = TreeFingerprints(in());
+    const auto limit = static_cast<rlim_t>(static_cast<long long>(big.size()) + c.limitOffset);
+
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, {.fileSizeLimit = limit});
+
+    EXPECT_EQ(TreeFingerprints(in()), inputs);
+    EXPECT_EQ(CompareWithReference(in() / "a.sqr", out() / "a.sqr").mismatch, "");
+    if (c.limitOffset >= 0) {
+        EXPECT_EQ(result.status, 0) << result;
+        EXPECT_THAT(result.out, HasSubstr("Completed. Processed 3 files, changed 3 files"));
+        EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "big.sqr", "z.sqr"));
+        EXPECT_EQ(CompareWithReference(in() / "big.sqr", out() / "big.sqr").mismatch, "");
+        return;
+    }
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out, Opening("*.sqr") + "Error writing output file " + outPath("big.sqr") +
+                              "\nFile too large\n" + kKeptAsItWas);
+    if (c.previousCopy) {
+        EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "big.sqr"));
+        EXPECT_EQ(Contents(out() / "big.sqr"), "the previous copy\r\n");
+    } else {
+        EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
+    }
+    EXPECT_THAT(LogLines(),
+                ElementsAre(::testing::StartsWith("Opened Log File : "), HasSubstr("Processing"), "a.sqr"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HashfixSizeLimit,
+                         ::testing::Values(SizeLimitCase{"MidFile", -200 * 1024, false},
+                                           SizeLimitCase{"MidFileOverAPreviousCopy", -200 * 1024, true},
+                                           // The last write goes through in part only.
+                                           SizeLimitCase{"OneByteShort", -1, false},
+                                           SizeLimitCase{"JustFits", 0, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// --- Links -----------------------------------------------------------------
+
+// Sound: links that lead back to their own folder, matched by the pattern,
+// are folders and skipped; the run neither descends into them nor hangs and
+// ends normally. The loop can also be walked as a path, which leads to the
+// same files.
+TEST_F(HashfixFaults, FolderLoopOfSymbolicLinks) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    fs::create_directory_symlink(".", in() / "self.sqr");
+    fs::create_directory(in() / "sub.sqr");
+    fs::create_directory_symlink("..", in() / "sub.sqr" / "up.sqr");
+    const auto inputs = TreeFingerprints(in());
+
+    for (const std::string folder : {"", "self.sqr/self.sqr/sub.sqr/up.sqr/sub.sqr/up.sqr/"}) {
+        SCOPED_TRACE(folder);
+        fs::remove_all(out());
+        fs::create_directory(out());
+        const ProgramResult result =
+            Hashfix({inPath(folder + "*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(120)});
+
+        EXPECT_EQ(result.status, 0) << result;
+        EXPECT_EQ(result.out, "working...\nProcessing *.sqr in " + in().string() + "/" + folder + " to " +
+                                  out().string() +
+                                  "\n\nCompleted. Processed 1 files, changed 1 files written to " +
+                                  out().string() + "\nView " + (temp() / "hashfix.log").string() +
+                                  " for list of files changed.\n");
+        EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
+        EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    }
+    EXPECT_EQ(TreeFingerprints(in()), inputs);
+}
+
+// Sound: a loop of file links cannot be opened; the run stops there with the
+// system's reason, status 1, and does not hang.
+TEST_F(HashfixFaults, LoopOfFileLinks) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    fs::create_symlink("y.sqr", in() / "x.sqr");
+    fs::create_symlink("x.sqr", in() / "y.sqr");
+
+    const ProgramResult result =
+        Hashfix({inPath("*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(120)});
+
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening " + inPath("x.sqr") +
+                              "\nToo many levels of symbolic links\n" + kUsage);
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
+    EXPECT_EQ(fs::read_symlink(in() / "x.sqr"), "y.sqr");
+    EXPECT_EQ(fs::read_symlink(in() / "y.sqr"), "x.sqr");
+}
+
+// --- Contents --------------------------------------------------------------
+
+struct BinaryCase {
+    std::string name;
+    std::string (*make)();
+};
+
+void PrintTo(const BinaryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string RandomBytes(unsigned seed, std::size_t size, std::string_view excluded) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& b : bytes) {
+        do {
+            b = static_cast<char>(random() & 0xFF);
+        } while (excluded.find(b) != std::string_view::npos);
+    }
+    return bytes;
+}
+
+class HashfixBinary : public HashfixFaults, public ::testing::WithParamInterface<BinaryCase> {};
+
+// Sound: NUL bytes and any other byte are ordinary characters (only Ctrl-Z
+// ends the text): nothing is lost or cut at them, the output is what the rule
+// makes of every byte, the run ends normally and the input is unchanged.
+TEST_P(HashfixBinary, FiltersEveryByte) {
+    WriteFile(in() / "r.sqr", GetParam().make());
+    const auto inputs = TreeFingerprints(in());
+
+    const ProgramResult result = Hashfix({inPath("r.sqr"), out().string()});
+
+    EXPECT_EQ(result.status, 0) << result;
+    const ReferenceComparison comparison = CompareWithReference(in() / "r.sqr", out() / "r.sqr");
+    EXPECT_EQ(comparison.mismatch, "");
+    EXPECT_THAT(result.out, HasSubstr(comparison.changed ? "Processed 1 files, changed 1 files written to"
+                                                         : "Processed 1 files, changed 0 files"));
+    EXPECT_THAT(Listing(out()), ElementsAre("r.sqr"));
+    EXPECT_EQ(TreeFingerprints(in()), inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HashfixBinary,
+                         ::testing::Values(BinaryCase{"NulBytesAroundHashes",
+                                                      [] {
+                                                          std::string text;
+                                                          for (int i = 0; i < 5000; ++i)
+                                                              text +=
+                                                                  std::string("\0#a\0#'\0#'\0\r\n#\0", 14);
+                                                          return text;
+                                                      }},
+                                           BinaryCase{"RandomBytes",
+                                                      [] { return RandomBytes(1, 1 << 20, "\x1A"); }},
+                                           // Every piece fills the line buffer; CRs stay ordinary characters.
+                                           BinaryCase{"RandomBytesWithoutLineFeeds",
+                                                      [] { return RandomBytes(2, 1 << 20, "\x1A\n"); }},
+                                           BinaryCase{"RandomBytesEndedByCtrlZ",
+                                                      [] {
+                                                          std::string bytes = RandomBytes(3, 1 << 20, "\x1A");
+                                                          bytes[700 * 1024] = '\x1A';
+                                                          return bytes;
+                                                      }}),
+                         [](const auto& info) { return info.param.name; });
+
+// Sound: a 50 MB line is filtered as the 1023-character pieces of the line
+// buffer, whole, with its line end; the program neither fails nor cuts it.
+TEST_F(HashfixFaults, FiftyMegabyteLine) {
+    constexpr std::size_t kLineLength = 50 * 1024 * 1024;
+    {
+        // "ab#c" over and over: every '#' follows a letter and is replaced,
+        // except where a piece starts with it (at 2046, 6138, ...).
+        std::string block;
+        while (block.size() < (1 << 20)) block += "ab#c";
+        std::ofstream file(in() / "long.sqr", std::ios::binary);
+        for (std::size_t done = 0; done < kLineLength; done += block.size()) file << block;
+        file << "\r\n";
+        ASSERT_TRUE(file.good());
+    }
+    const FileFingerprint input = Fingerprint(in() / "long.sqr");
+    ASSERT_EQ(input.size, kLineLength + 2);
+
+    const ProgramResult result = Hashfix({inPath("long.sqr"), out().string()});
+
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_THAT(result.out, HasSubstr("Completed. Processed 1 files, changed 1 files written to"));
+    ASSERT_THAT(Listing(out()), ElementsAre("long.sqr"));
+    EXPECT_EQ(fs::file_size(out() / "long.sqr"), kLineLength + 2);
+    std::ifstream output(out() / "long.sqr", std::ios::binary);
+    const auto at = [&](std::size_t position, std::size_t length) {
+        std::string text(length, '\0');
+        output.seekg(static_cast<std::streamoff>(position));
+        output.read(text.data(), static_cast<std::streamsize>(length));
+        return text;
+    };
+    EXPECT_EQ(at(0, 8), "abNcabNc");
+    EXPECT_EQ(at(2044, 4), "ab#c");  // the third piece starts with the '#'
+    EXPECT_EQ(at(6136, 4), "ab#c");
+    EXPECT_EQ(at(kLineLength - 4, 6), "abNc\r\n");
+    EXPECT_EQ(CompareWithReference(in() / "long.sqr", out() / "long.sqr").mismatch, "");
+    EXPECT_EQ(Fingerprint(in() / "long.sqr"), input);
+}
+
+}  // namespace
+}  // namespace schemagen::faults
