@@ -62,7 +62,12 @@ public:
         finalPath_ = std::move(finalPath);
         struct stat existing {};
         // The rename would fail on a folder only after the whole file was written.
-        if (::stat(finalPath_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return EISDIR;
+        if (::stat(finalPath_.c_str(), &existing) == 0) {
+            if (S_ISDIR(existing.st_mode)) return EISDIR;
+            // The rename needs only the folder's permission: a copy its owner
+            // protected from writing must not be replaced behind their back.
+            if (::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+        }
         std::string pattern = joinPath(folder, ".hashfix-XXXXXX");
         const int fd = ::mkstemp(pattern.data());
         if (fd < 0) return errno;

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -19,6 +20,9 @@ bool Set(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit must fail the write, which the Create Scripts command
+    // reports, rather than kill the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     using schemagen::ProgramArguments;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto parsed = schemagen::ParseProgramArguments(arguments);

@@ -111,11 +111,9 @@ TEST_F(HashfixFaults, OutputFolderWithoutWritePermission) {
 // Sound: a file that its owner protected from writing is not replaced, in a
 // folder where new files may be made just as in one where they may not: the
 // documented "Error opening output file" failure with "Permission denied",
-// status 1, and the protected file as it was.
-// Known fault: hashfix writes a temporary file and renames it over the
-// protected one, which only needs the folder's permission, so the file is
-// replaced (and changes owner); kept out of the suite until that is fixed.
-TEST_F(HashfixFaults, DISABLED_WriteProtectedOutputFile) {
+// status 1, and the protected file as it was (a rename over it would need
+// only the folder's permission).
+TEST_F(HashfixFaults, WriteProtectedOutputFile) {
     WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
     WriteFile(out() / "a.sqr", "a copy kept on purpose\r\n");
     fs::permissions(out() / "a.sqr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -160,11 +160,9 @@ protected:
     }
 };
 
-// As a shell's ulimit leaves it, with SIGXFSZ at its default action.
-// Known fault: schemagen does not ignore SIGXFSZ (hashfix does), so the signal
-// ends it at the failed write, with no message and no exit status; kept out of
-// the suite until that is fixed.
-TEST_F(SchemagenSizeLimit, DISABLED_FileTooLargeWhileWritingTheSetupScript) {
+// As a shell's ulimit leaves it, with SIGXFSZ at its default action, which
+// would end the program at the failed write without a word.
+TEST_F(SchemagenSizeLimit, FileTooLargeWhileWritingTheSetupScript) {
     ExpectFileTooLarge(false);
 }
 
