@@ -201,7 +201,7 @@ int FilterRun::run() {
         return fail("No Files Found matching : " + pattern() + " in " + inputFolder() + "\n", true);
     }
     screen_.show("working...\n");
-    // A specification without a folder was searched in the current folder,
+    // A Filespec without a folder was searched in the current folder,
     // which the processing line and the input paths then name.
     if (spec_.folder.empty()) {
         std::error_code ec;

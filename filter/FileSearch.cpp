@@ -66,20 +66,20 @@ bool isPathSeparator(char c) {
 #endif
 }
 
-FileSpecParts splitFileSpec(std::string_view spec) {
+FileSpecParts splitFileSpec(std::string_view filespec) {
     FileSpecParts parts;
 #ifdef _WIN32
-    if (spec.size() >= 2 && spec[1] == ':') {
-        parts.drive = spec.substr(0, 2);
-        spec.remove_prefix(2);
+    if (filespec.size() >= 2 && filespec[1] == ':') {
+        parts.drive = filespec.substr(0, 2);
+        filespec.remove_prefix(2);
     }
 #endif
     std::size_t folderEnd = 0;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-        if (isPathSeparator(spec[i])) folderEnd = i + 1;
+    for (std::size_t i = 0; i < filespec.size(); ++i) {
+        if (isPathSeparator(filespec[i])) folderEnd = i + 1;
     }
-    parts.folder = spec.substr(0, folderEnd);
-    const std::string_view rest = spec.substr(folderEnd);
+    parts.folder = filespec.substr(0, folderEnd);
+    const std::string_view rest = filespec.substr(folderEnd);
     const std::size_t dot = rest.rfind('.');
     parts.name = rest.substr(0, dot);
     if (dot != std::string_view::npos) parts.extension = rest.substr(dot);
@@ -95,10 +95,10 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-std::vector<FoundEntry> findEntries(const FileSpecParts& spec) {
+std::vector<FoundEntry> findEntries(const FileSpecParts& filespec) {
     std::vector<FoundEntry> found;
-    const std::string folder = spec.drive + spec.folder;
-    const std::string pattern = spec.name + spec.extension;
+    const std::string folder = filespec.drive + filespec.folder;
+    const std::string pattern = filespec.name + filespec.extension;
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
     if (!dir) return found;
     while (const dirent* entry = ::readdir(dir.get())) {

@@ -16,7 +16,7 @@ inline constexpr char kPathSeparator = '/';
 
 bool isPathSeparator(char c);
 
-// The parts of a file specification. Concatenated they give the specification back.
+// The parts of a Filespec. Concatenated they give the Filespec back.
 struct FileSpecParts {
     std::string drive;      // "c:" on Windows; always empty on POSIX
     std::string folder;     // up to and including the last separator
@@ -24,7 +24,7 @@ struct FileSpecParts {
     std::string extension;  // from that '.' on
 };
 
-FileSpecParts splitFileSpec(std::string_view spec);
+FileSpecParts splitFileSpec(std::string_view filespec);
 
 // '*' matches any run of characters, '?' exactly one; letters match without
 // regard to case. As on the original platform, a pattern ending in ".*" also
@@ -36,10 +36,10 @@ struct FoundEntry {
     bool isFolder = false;
 };
 
-// The entries of the specification's folder (the current folder when it has
+// The entries of the Filespec's folder (the current folder when it has
 // none) whose names match its name and extension parts, "." and ".." left
 // out, in a stable order: by name without regard to case. Empty when the
 // folder cannot be searched.
-std::vector<FoundEntry> findEntries(const FileSpecParts& spec);
+std::vector<FoundEntry> findEntries(const FileSpecParts& filespec);
 
 }  // namespace hashfix

@@ -11,18 +11,18 @@ using testing::ScratchDir;
 using testing::WriteFile;
 
 struct SplitCase {
-    std::string spec;
+    std::string filespec;
     FileSpecParts parts;
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) {
-    *os << ::testing::PrintToString(c.spec);
+    *os << ::testing::PrintToString(c.filespec);
 }
 
 class SplitFileSpec : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitFileSpec, IntoFolderNameAndExtension) {
-    const FileSpecParts got = splitFileSpec(GetParam().spec);
+    const FileSpecParts got = splitFileSpec(GetParam().filespec);
     const FileSpecParts& want = GetParam().parts;
     EXPECT_EQ(got.drive, want.drive);
     EXPECT_EQ(got.folder, want.folder);

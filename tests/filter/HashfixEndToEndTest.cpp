@@ -164,7 +164,7 @@ TEST_F(Hashfix, SkipsFoldersAndCountsOnlyFiles) {
     EXPECT_THAT(Listing(out()), IsEmpty());
 }
 
-// A specification without a folder is searched in the current folder, which
+// A Filespec without a folder is searched in the current folder, which
 // the processing line names with a separator behind it.
 TEST_F(Hashfix, SearchesTheCurrentFolderForASpecWithoutFolder) {
     WriteFile(in() / "a.sqr", "x#\r\n");

@@ -65,9 +65,9 @@ TEST_F(HashfixSafety, RefusesToWriteIntoTheInputFolder) {
         {"*.sqr", "."},
         {"in/*.sqr", (dir_.path() / "alias").string()},
     };
-    for (const auto& [spec, output] : spellings) {
-        const RunResult result = Run({spec, output}, {.workingFolder = spec == "*.sqr" ? in() : dir_.path()});
-        EXPECT_EQ(result.status, 1) << spec << " to " << output;
+    for (const auto& [filespec, output] : spellings) {
+        const RunResult result = Run({filespec, output}, {.workingFolder = filespec == "*.sqr" ? in() : dir_.path()});
+        EXPECT_EQ(result.status, 1) << filespec << " to " << output;
         EXPECT_EQ(result.screen, "Output Directory " + output +
                                      " is the folder of the input files: the copies would overwrite them.\n"
                                      "Choose another Output Directory. Nothing was written.\n");
