@@ -12,13 +12,13 @@
 namespace schemagen {
 namespace {
 
-using testing::ProgramRun;
+using testing::ProgramResult;
 using testing::ResponseModeFixture;
 
 class ProgramOptionsTest : public ::testing::Test, public ResponseModeFixture {};
 
 TEST_F(ProgramOptionsTest, HelpShowsBothWaysToStartWithAnExample) {
-    const ProgramRun run = RunWith({"--help"});
+    const ProgramResult run = RunWith({"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, ProgramHelpText());
@@ -29,7 +29,7 @@ TEST_F(ProgramOptionsTest, HelpShowsBothWaysToStartWithAnExample) {
 }
 
 TEST_F(ProgramOptionsTest, VersionShowsTheProgramsVersion) {
-    const ProgramRun run = RunWith({"--version"});
+    const ProgramResult run = RunWith({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "schemagen (Zentrik Database Setup) 7.0 build 17\n");
     EXPECT_EQ(run.err, "");
@@ -37,7 +37,7 @@ TEST_F(ProgramOptionsTest, VersionShowsTheProgramsVersion) {
 
 TEST_F(ProgramOptionsTest, TheWindowWithoutADisplaySaysWhatToDo) {
     env["QT_QPA_PLATFORM"] = "";
-    const ProgramRun run = RunOnCd({});
+    const ProgramResult run = RunOnCd({});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(
@@ -71,7 +71,7 @@ TEST_F(ProgramOptionsTest, RefusesAMisusedOptionInOneLine) {
     };
     for (const MisuseCase& c : cases) {
         SCOPED_TRACE(c.err);
-        const ProgramRun run = RunOnCd(c.options);
+        const ProgramResult run = RunOnCd(c.options);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");

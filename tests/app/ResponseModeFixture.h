@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/ProgramRun.h"
+#include "tests/app/SchemagenRun.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen::testing {
@@ -70,24 +70,24 @@ public:
     std::string Response(const std::string& text) const { return root.Write("run.rsp", text).string(); }
 
     // schemagen "<setup file>" /S, then the options.
-    ProgramRun RunOnCd(const std::vector<std::string>& options, const std::string& input = "") {
+    ProgramResult RunOnCd(const std::vector<std::string>& options, const std::string& input = "") {
         std::vector<std::string> arguments{SetupFile(), "/S"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunWith(arguments, input);
     }
-    ProgramRun RunResponse(const std::string& responseText, const std::vector<std::string>& more = {},
-                           const std::string& input = "") {
+    ProgramResult RunResponse(const std::string& responseText, const std::vector<std::string>& more = {},
+                              const std::string& input = "") {
         std::vector<std::string> options{"--response", Response(responseText)};
         options.insert(options.end(), more.begin(), more.end());
         return RunOnCd(options, input);
     }
-    ProgramRun RunWith(const std::vector<std::string>& arguments, const std::string& input = "") {
+    ProgramResult RunWith(const std::vector<std::string>& arguments, const std::string& input = "") {
         before_ = Snapshot();
-        return RunProgram(SCHEMAGEN_PATH, arguments, env, input, root.path() / "run");
+        return RunSchemagen(arguments, env, input);
     }
 
     // Files the last run created or changed (paths relative to the fixture's
-    // folder), other than its own standard streams.
+    // folder), other than its response file.
     std::vector<std::string> WrittenFiles() const {
         std::vector<std::string> written;
         for (const auto& [path, stamp] : Snapshot()) {
@@ -151,7 +151,7 @@ private:
         for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
             if (!entry.is_regular_file()) continue;
             const std::string relative = fs::relative(entry.path(), root.path()).string();
-            if (relative.rfind("run/", 0) == 0 || relative == "run.rsp") continue;
+            if (relative == "run.rsp") continue;
             files[relative] = {entry.file_size(), entry.last_write_time()};
         }
         return files;

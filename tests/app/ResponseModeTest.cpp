@@ -13,7 +13,7 @@ namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramRun;
+using testing::ProgramResult;
 using testing::ReadFile;
 using testing::ResponseModeFixture;
 
@@ -27,7 +27,7 @@ protected:
 
 TEST_F(ResponseModeTest, TheSampleResponseFileWritesTheOracleDemoScript) {
     const std::string rsp = (Cd() / "setup/oracle-demo.rsp").string();
-    const ProgramRun run = RunOnCd({"--response", rsp, "--password-stdin"}, "Demo-Pass\n");
+    const ProgramResult run = RunOnCd({"--response", rsp, "--password-stdin"}, "Demo-Pass\n");
 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -94,7 +94,7 @@ TEST_F(ResponseModeTest, WritesTheWholeSetupScriptOnEveryPlatform) {
         }
         rsp += std::string(c.setup) + "[Parameters]\n" + c.parameters;
 
-        const ProgramRun run = f.RunResponse(rsp);
+        const ProgramResult run = f.RunResponse(rsp);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, Summary(f.Out().string(), c.script));
@@ -104,8 +104,8 @@ TEST_F(ResponseModeTest, WritesTheWholeSetupScriptOnEveryPlatform) {
 }
 
 TEST_F(ResponseModeTest, APasswordFromStandardInputIsTypedButNeverShown) {
-    const ProgramRun run = RunResponse(Setup("Platform=SYBASE\nApplications=PY-ENG\nMergeDbFiles=0\n"),
-                                       {"--password-stdin"}, "s3cret Pa;ss\r\n");
+    const ProgramResult run = RunResponse(Setup("Platform=SYBASE\nApplications=PY-ENG\nMergeDbFiles=0\n"),
+                                          {"--password-stdin"}, "s3cret Pa;ss\r\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.find("s3cret"), std::string::npos);
@@ -117,7 +117,7 @@ TEST_F(ResponseModeTest, APasswordFromStandardInputIsTypedButNeverShown) {
 TEST_F(ResponseModeTest, MergesTheDataFilesAndWaitsForTheMergeProgram) {
     PlaceMergeProgram();
     env["ZTDFM_DELAY_MS"] = "300";
-    const ProgramRun run =
+    const ProgramResult run =
         RunResponse(Setup("Platform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"));
 
     EXPECT_EQ(run.status, 0) << run.err;
@@ -134,8 +134,8 @@ TEST_F(ResponseModeTest, MergesTheDataFilesAndWaitsForTheMergeProgram) {
 TEST_F(ResponseModeTest, AMergeThatNeverCompletesEndsAtTheTimeLimit) {
     PlaceMergeProgram();
     env["ZTDFM_NEVER_COMPLETE"] = "1";
-    const ProgramRun run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=1\n"),
-                                       {"--merge-timeout", "1"});
+    const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=1\n"),
+                                          {"--merge-timeout", "1"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(
@@ -148,7 +148,7 @@ TEST_F(ResponseModeTest, AMergeThatNeverCompletesEndsAtTheTimeLimit) {
 
 TEST_F(ResponseModeTest, AMergeProgramThatCannotStartEndsTheRunWithItsMessage) {
     // No merge program on this CD: the script is written, the message ends the run.
-    const ProgramRun run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=1\n"));
+    const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=1\n"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("Zentrik Database Setup: Error : 1001\nStarting DB Merger\n", 0), 0u) << run.err;
@@ -191,7 +191,7 @@ TEST_F(ResponseModeTest, AMessageBoxEndsTheRunOnStandardError) {
     };
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun run = RunResponse(c.rsp);
+        const ProgramResult run = RunResponse(c.rsp);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
@@ -201,7 +201,7 @@ TEST_F(ResponseModeTest, AMessageBoxEndsTheRunOnStandardError) {
 
 TEST_F(ResponseModeTest, AStartUpFailureShowsItsMessage) {
     env["TEMP"] = "";
-    const ProgramRun run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\n"));
+    const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\n"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(
         run.err,
@@ -268,7 +268,7 @@ TEST_F(ResponseModeTest, RefusesAnUnusableResponseFileInOneLine) {
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string rsp = Response(c.rsp);
-        const ProgramRun run = RunOnCd({"--response", rsp});
+        const ProgramResult run = RunOnCd({"--response", rsp});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, rsp + ":" + c.line + "\n");
         EXPECT_EQ(run.out, "");
@@ -279,7 +279,7 @@ TEST_F(ResponseModeTest, RefusesAnUnusableResponseFileInOneLine) {
 TEST_F(ResponseModeTest, RefusesAPlatformOtherThanTheInstalledToolSets) {
     InstallToolSet("SYBASE");
     const std::string rsp = Response(Setup("Platform=ORACLE\nApplications=PY-ENG\n"));
-    const ProgramRun run = RunOnCd({"--response", rsp});
+    const ProgramResult run = RunOnCd({"--response", rsp});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
               rsp +
@@ -292,12 +292,12 @@ TEST_F(ResponseModeTest, RefusesAPlatformOtherThanTheInstalledToolSets) {
 TEST_F(ResponseModeTest, RefusesAnAccessPasswordGivenTwiceOrMissingOnStandardInput) {
     const std::string rsp =
         Response(Setup("Platform=ORACLE\nApplications=PY-ENG\n[Parameters]\nAccessPassword=x\n"));
-    const ProgramRun twice = RunOnCd({"--response", rsp, "--password-stdin"}, "secret\n");
+    const ProgramResult twice = RunOnCd({"--response", rsp, "--password-stdin"}, "secret\n");
     EXPECT_EQ(twice.status, 2);
     EXPECT_EQ(twice.err,
               rsp + ":6: AccessPassword is given here and with --password-stdin; leave it out of the file\n");
 
-    const ProgramRun none =
+    const ProgramResult none =
         RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\n"), {"--password-stdin"}, "");
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, "schemagen: --password-stdin: standard input ended before the password line\n");
@@ -305,7 +305,7 @@ TEST_F(ResponseModeTest, RefusesAnAccessPasswordGivenTwiceOrMissingOnStandardInp
 }
 
 TEST_F(ResponseModeTest, AddAllAddsEveryApplicationButTheStandAloneOnes) {
-    const ProgramRun run =
+    const ProgramResult run =
         RunResponse(Setup("Platform=ORACLE\nKind=System\nApplications=*\nMergeDbFiles=0\n"));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -329,7 +329,7 @@ TEST_F(ResponseModeTest, TheReadmesExampleIsAWorkingResponseFile) {
         rsp.replace(at, lineEnd - at, key + (key[0] == 'O' ? Out() : Temp()).string());
     }
 
-    const ProgramRun run = RunResponse(rsp, {"--password-stdin"}, "pw\n");
+    const ProgramResult run = RunResponse(rsp, {"--password-stdin"}, "pw\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, Summary(Out().string(), "HRSYSDB2.LWS"));

@@ -2,22 +2,18 @@
 
 // Fixtures of the filter tests: a scratch folder, file helpers and a runner
 // for the built program. The filter shares nothing with the rest of the
-// project, its tests included.
+// project; its tests share only the header-only child runner.
 
-#include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <random>
@@ -26,6 +22,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/ChildProgram.h"
 
 namespace hashfix::testing {
 
@@ -93,60 +93,49 @@ struct RunResult {
     int status = -1;     // exit status, or -1 when the program did not exit normally
 };
 
-// Runs the built hashfix with the arguments, in a child of its own.
+// Runs the built hashfix with the arguments, in a child of its own. What it
+// writes to standard error goes on to the test's own, as a child's would.
 inline RunResult RunHashfix(const std::vector<std::string>& arguments, const RunOptions& options) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> args{HASHFIX_PATH};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env;
-    for (const auto& [name, value] : options.environment) env.push_back(name + "=" + value);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) ::_exit(126);
-        if (options.fileSizeLimit) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        }
-        if (options.user) {
-            const passwd* account = ::getpwuid(*options.user);
-            const gid_t group = account != nullptr ? account->pw_gid : *options.user;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(*options.user) != 0)
-                ::_exit(126);
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+    schemagen::testing::ProgramRun run{.program = HASHFIX_PATH,
+                                       .arguments = arguments,
+                                       .environment = options.environment,
+                                       .workingFolder = options.workingFolder,
+                                       .fileSizeLimit = options.fileSizeLimit,
+                                       .ignoreFileSizeSignal = true};
+    if (options.user) {
+        const passwd* account = ::getpwuid(*options.user);
+        const gid_t group = account != nullptr ? account->pw_gid : *options.user;
+        run.account = schemagen::testing::Account{*options.user, group, true};
     }
-    ::close(pipeFds[1]);
-    RunResult result;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(pipeFds[0], chunk, sizeof chunk);
-        if (got > 0) {
-            result.screen.append(chunk, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    const schemagen::testing::ProgramResult result = schemagen::testing::RunProgram(run);
+    if (!result.startError.empty()) std::cerr << "hashfix not started: " << result.startError << '\n';
+    std::cerr << result.err;
+    return {result.out, result.status};
 }
+
+// A scratch folder with the input, output and temporary folders of a run, and
+// the program run with that temporary folder unless the run brings an
+// environment of its own.
+class HashfixFixture : public ::testing::Test {
+protected:
+    HashfixFixture() {
+        fs::create_directories(in());
+        fs::create_directories(out());
+        fs::create_directories(temp());
+    }
+
+    fs::path in() const { return dir_.path() / "in"; }
+    fs::path out() const { return dir_.path() / "out"; }
+    fs::path temp() const { return dir_.path() / "temp"; }
+    fs::path logPath() const { return temp() / "hashfix.log"; }
+
+    RunResult Run(const std::vector<std::string>& arguments, RunOptions options = {}) const {
+        if (options.environment.empty()) options.environment["TEMP"] = temp().string();
+        return RunHashfix(arguments, options);
+    }
+
+    ScratchDir dir_;
+};
 
 // The documented models the fast code is held against.
 

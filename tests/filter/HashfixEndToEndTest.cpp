@@ -24,7 +24,6 @@ using testing::ReadFile;
 using testing::RunHashfix;
 using testing::RunOptions;
 using testing::RunResult;
-using testing::ScratchDir;
 using ::testing::StartsWith;
 using testing::WriteFile;
 
@@ -37,24 +36,9 @@ fs::path DataFolder() {
     return fs::path(SCHEMAGEN_SOURCE_DIR) / "tests/filter/data";
 }
 
-class Hashfix : public ::testing::Test {
+class Hashfix : public testing::HashfixFixture {
 protected:
-    Hashfix() {
-        fs::create_directories(in());
-        fs::create_directories(out());
-        fs::create_directories(temp());
-    }
-
-    fs::path in() const { return dir_.path() / "in"; }
-    fs::path out() const { return dir_.path() / "out"; }
-    fs::path temp() const { return dir_.path() / "temp"; }
-    fs::path logPath() const { return temp() / "hashfix.log"; }
     std::string inSpec(const std::string& pattern) const { return in().string() + "/" + pattern; }
-
-    RunResult Run(const std::vector<std::string>& arguments, RunOptions options = {}) const {
-        if (options.environment.empty()) options.environment["TEMP"] = temp().string();
-        return RunHashfix(arguments, options);
-    }
 
     // The log split into its lines; every line must end in CR LF.
     std::vector<std::string> LogLines() const {
@@ -76,8 +60,6 @@ protected:
     std::string processingLine(const std::string& pattern) const {
         return "Processing " + pattern + " in " + in().string() + "/ to " + out().string();
     }
-
-    ScratchDir dir_;
 };
 
 // The usage text alone, and not even a log, for any number of arguments but two.
@@ -172,11 +154,10 @@ TEST_F(Hashfix, SearchesTheCurrentFolderForASpecWithoutFolder) {
     const RunResult result = Run({"*.sqr", out().string()}, {.workingFolder = in()});
 
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.screen, "working...\nProcessing *.sqr in " + fs::canonical(in()).string() + "/ to " +
-                                 out().string() +
-                                 "\n\nCompleted. Processed 1 files, changed 1 files written to " +
-                                 out().string() + "\nView " + logPath().string() +
-                                 " for list of files changed.\n");
+    EXPECT_EQ(result.screen,
+              "working...\nProcessing *.sqr in " + fs::canonical(in()).string() + "/ to " + out().string() +
+                  "\n\nCompleted. Processed 1 files, changed 1 files written to " + out().string() +
+                  "\nView " + logPath().string() + " for list of files changed.\n");
     EXPECT_EQ(ReadFile(out() / "a.sqr"), "xN\r\n");
 }
 

@@ -19,31 +19,15 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::Listing;
 using testing::ReadFile;
-using testing::RunHashfix;
-using testing::RunOptions;
 using testing::RunResult;
-using testing::ScratchDir;
 using ::testing::StartsWith;
 using testing::WriteFile;
 
-class HashfixSafety : public ::testing::Test {
+class HashfixSafety : public testing::HashfixFixture {
 protected:
     HashfixSafety() {
-        fs::create_directories(in());
-        fs::create_directories(out());
-        fs::create_directories(temp());
         WriteFile(in() / "a.sqr", kInputA);
         WriteFile(in() / "b.sqr", kInputB);
-    }
-
-    fs::path in() const { return dir_.path() / "in"; }
-    fs::path out() const { return dir_.path() / "out"; }
-    fs::path temp() const { return dir_.path() / "temp"; }
-    fs::path logPath() const { return temp() / "hashfix.log"; }
-
-    RunResult Run(const std::vector<std::string>& arguments, RunOptions options = {}) const {
-        if (options.environment.empty()) options.environment["TEMP"] = temp().string();
-        return RunHashfix(arguments, options);
     }
 
     void ExpectInputsUnharmed() const {
@@ -53,7 +37,6 @@ protected:
 
     static constexpr const char* kInputA = "ACCOUNT#\nlet #a = 1\n";
     static constexpr const char* kInputB = "ORDER# x\r\n";
-    ScratchDir dir_;
 };
 
 // However the folder is spelled, nothing is opened for writing, not even the log.
@@ -66,7 +49,8 @@ TEST_F(HashfixSafety, RefusesToWriteIntoTheInputFolder) {
         {"in/*.sqr", (dir_.path() / "alias").string()},
     };
     for (const auto& [filespec, output] : spellings) {
-        const RunResult result = Run({filespec, output}, {.workingFolder = filespec == "*.sqr" ? in() : dir_.path()});
+        const RunResult result =
+            Run({filespec, output}, {.workingFolder = filespec == "*.sqr" ? in() : dir_.path()});
         EXPECT_EQ(result.status, 1) << filespec << " to " << output;
         EXPECT_EQ(result.screen, "Output Directory " + output +
                                      " is the folder of the input files: the copies would overwrite them.\n"
