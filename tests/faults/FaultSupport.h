@@ -23,15 +23,18 @@
 #include <vector>
 
 #include "tests/support/ChildProgram.h"
+#include "tests/support/ScratchFiles.h"
 
 namespace schemagen::faults {
 
 namespace fs = std::filesystem;
 
 using testing::Account;
+using testing::Listing;
 using testing::ProgramResult;
 using testing::ProgramRun;
 using testing::RunProgram;
+using testing::WriteFile;
 
 // The user a run that must meet permission bits is made as. Root passes every
 // permission check, so as root that is 'nobody'; anyone else is checked as
@@ -43,57 +46,16 @@ inline std::optional<Account> OrdinaryAccount() {
     return Account{nobody->pw_uid, nobody->pw_gid, true};
 }
 
-// A fresh folder under the system's temporary folder that another user may
-// enter, removed with its contents.
-class ScratchFolder {
+// A scratch folder that the ordinary account may enter.
+class ScratchFolder : public testing::ScratchFolder {
 public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "faults-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        // Give back what a test took away, so that everything can be removed.
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (auto it = fs::recursive_directory_iterator(path_, ignored);
-             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-            if (!it->is_symlink(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    ScratchFolder() : testing::ScratchFolder("faults-test", true) {}
 };
 
 // Hands a file or folder over to the account, as its owner would have made it.
 inline void GiveTo(const fs::path& path, const Account& account) {
     if (account.switchTo && ::lchown(path.c_str(), account.uid, account.gid) != 0)
         throw std::runtime_error("cannot hand " + path.string() + " over: " + std::strerror(errno));
-}
-
-inline void WriteFile(const fs::path& path, std::string_view content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-// The names in a folder, sorted; hidden ones (a left-over temporary file) included.
-inline std::vector<std::string> Listing(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Size and content hash of a file, read a block at a time, so that a large
