@@ -5,17 +5,11 @@
 #include <vector>
 
 #include "setup/platform/FileSearch.h"
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/state/LanguageTable.h"
 
 namespace schemagen {
 namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
 
 // Data file names: code (2), language (3), kind letter, anything, ".db".
 constexpr std::size_t kPrefixLength = 5;
@@ -76,9 +70,9 @@ std::string CommaField(std::string_view text, int n) {
         const std::size_t comma = text.find(',', start);
         if (comma == std::string_view::npos) {
             if (i < n) return "";
-            return std::string(TrimBlanks(text.substr(start)));
+            return std::string(TrimSpaces(text.substr(start)));
         }
-        if (i == n) return std::string(TrimBlanks(text.substr(start, comma - start)));
+        if (i == n) return std::string(TrimSpaces(text.substr(start, comma - start)));
         start = comma + 1;
     }
     return "";

@@ -7,7 +7,7 @@
 
 #include "setup/merge/MergeParamFile.h"
 #include "setup/platform/FileSearch.h"
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Process.h"
 #include "setup/state/SetupState.h"

@@ -1,6 +1,6 @@
 #include "setup/merge/MergeParamFile.h"
 
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/scripts/ScriptText.h"
 #include "setup/scripts/WorkList.h"
 

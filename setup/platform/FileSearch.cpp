@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/platform/PathStyle.h"
 
 namespace fs = std::filesystem;

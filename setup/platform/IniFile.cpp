@@ -10,13 +10,6 @@
 namespace schemagen {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
@@ -33,33 +26,6 @@ std::string LookupKey(std::string_view section, std::string_view key) {
 
 }  // namespace
 
-std::string AsciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-std::string AsciiUpper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 IniFile IniFile::Parse(std::string_view text) {
     IniFile ini;
     std::string currentSection;
@@ -69,7 +35,7 @@ IniFile IniFile::Parse(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = Trim(text.substr(pos, end - pos));
+        const std::string_view line = TrimBlanks(text.substr(pos, end - pos));
         ++lineNumber;
         pos = end;
         if (pos < text.size() && text[pos] == '\r') ++pos;
@@ -82,7 +48,7 @@ IniFile IniFile::Parse(std::string_view text) {
                 ini.unreadableLines_.push_back(lineNumber);
                 continue;
             }
-            currentSection = std::string(Trim(line.substr(1, close - 1)));
+            currentSection = std::string(TrimBlanks(line.substr(1, close - 1)));
             inSection = true;
             ini.sections_.push_back({currentSection, lineNumber});
             continue;
@@ -92,8 +58,8 @@ IniFile IniFile::Parse(std::string_view text) {
             ini.unreadableLines_.push_back(lineNumber);
             continue;
         }
-        Entry entry{currentSection, std::string(Trim(line.substr(0, equals))),
-                    std::string(Unquote(Trim(line.substr(equals + 1)))), std::string(line.substr(equals + 1)),
+        Entry entry{currentSection, std::string(TrimBlanks(line.substr(0, equals))),
+                    std::string(Unquote(TrimBlanks(line.substr(equals + 1)))), std::string(line.substr(equals + 1)),
                     lineNumber};
         ini.firstEntry_.try_emplace(LookupKey(entry.section, entry.key), ini.entries_.size());
         ini.entries_.push_back(std::move(entry));

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "setup/platform/TextRules.h"
+
 namespace schemagen {
 
 // A read-only INI file, parsed once.
@@ -61,10 +63,5 @@ private:
 // The whole content of a regular file; nullopt, with the system's reason in
 // *error, when it cannot be read (a folder counts as unreadable).
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::string* error = nullptr);
-
-// ASCII case folding, as INI names and file names on the original platform compare.
-std::string AsciiLower(std::string_view text);
-std::string AsciiUpper(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace schemagen

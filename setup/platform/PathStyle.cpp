@@ -1,6 +1,6 @@
 #include "setup/platform/PathStyle.h"
 
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 
 namespace schemagen {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 
 namespace schemagen {
 namespace {
@@ -20,12 +20,6 @@ bool IsBlank(char c) {
 
 std::string_view TrimLeft(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    return text;
-}
-
-std::string_view Trim(std::string_view text) {
-    text = TrimLeft(text);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -236,7 +230,7 @@ KeyLine ReadKeyLine(std::string_view line, Format format) {
         key.path = std::move(*name);
         return key;  // the time stamp behind the name is not needed
     }
-    line = Trim(line);
+    line = TrimBlanks(line);
     if (line.size() < 2 || line.back() != ']') return key;
     std::string_view inner = line.substr(1, line.size() - 2);
     key.readable = true;
@@ -275,9 +269,9 @@ std::optional<RegistryHive> RegistryHive::Parse(std::string_view bytes) {
     const std::vector<std::string_view> lines = SplitLines(text);
 
     std::size_t i = 0;
-    while (i < lines.size() && Trim(lines[i]).empty()) ++i;
+    while (i < lines.size() && TrimBlanks(lines[i]).empty()) ++i;
     if (i == lines.size()) return std::nullopt;
-    const std::string_view header = Trim(lines[i++]);
+    const std::string_view header = TrimBlanks(lines[i++]);
     Format format;
     if (header == "REGEDIT4" || header == "Windows Registry Editor Version 5.00") {
         format = Format::Export;
@@ -343,19 +337,19 @@ std::optional<RegistryHive> RegistryHive::Parse(std::string_view bytes) {
         if (!data.empty() && data.front() == '"') {
             std::size_t end = 1;
             std::optional<std::string> text = ReadEscaped(data, end, '"', format);
-            if (text && Trim(data.substr(end)).empty()) {
+            if (text && TrimBlanks(data.substr(end)).empty()) {
                 value = RegistryValue{RegistryValueType::String, std::move(*text)};
             } else {
                 readable = false;
             }
-        } else if (Trim(data) == "-") {
+        } else if (TrimBlanks(data) == "-") {
             deletion = true;
         } else {
             value = RegistryValue{RegistryValueType::Other, {}};
             // hex data goes on over the lines that end in a backslash.
-            std::string_view last = Trim(data);
+            std::string_view last = TrimBlanks(data);
             while (!last.empty() && last.back() == '\\' && i + 1 < lines.size()) {
-                last = Trim(lines[++i]);
+                last = TrimBlanks(lines[++i]);
             }
         }
 

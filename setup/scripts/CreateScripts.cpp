@@ -7,7 +7,7 @@
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/scripts/CleanupSql.h"
 #include "setup/scripts/GrantSection.h"
 #include "setup/scripts/ImportSection.h"

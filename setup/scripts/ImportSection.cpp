@@ -1,6 +1,6 @@
 #include "setup/scripts/ImportSection.h"
 
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/scripts/PlatformDdl.h"
 
 namespace schemagen {

@@ -5,7 +5,7 @@
 #include <locale>
 #include <sstream>
 
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/scripts/ScriptText.h"
 
 namespace schemagen {

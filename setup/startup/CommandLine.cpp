@@ -3,18 +3,9 @@
 #include <vector>
 
 #include "setup/platform/TempFolder.h"
+#include "setup/platform/TextRules.h"
 
 namespace schemagen {
-namespace {
-
-// Blanks only, not tabs: the argument text separates its parts by blanks.
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
 
 std::string CommandLineFromArguments(std::span<const std::string> arguments) {
     std::string line;
@@ -40,7 +31,7 @@ std::string CommandLineFromArgv(int argc, const char* const* argv) {
 std::optional<StartupFailure> ParseCommandLine(SetupState& state, std::string_view commandLine,
                                                const Environment& env, FileSystem& fileSystem,
                                                const PathStyle& style) {
-    const std::string_view line = TrimBlanks(commandLine);
+    const std::string_view line = TrimSpaces(commandLine);
     if (line.empty()) return MissingParameterFailure();
 
     // The closing quote of the first argument: the first quote after the first
@@ -49,7 +40,7 @@ std::optional<StartupFailure> ParseCommandLine(SetupState& state, std::string_vi
     const std::size_t q = quote == std::string_view::npos ? 0 : quote + 1;
 
     std::string_view startPath;
-    if (q > 0) startPath = TrimBlanks(line.substr(0, q - 1));
+    if (q > 0) startPath = TrimSpaces(line.substr(0, q - 1));
     if (startPath.starts_with('"')) {
         startPath.remove_prefix(1);
         if (startPath.ends_with('"')) startPath.remove_suffix(1);

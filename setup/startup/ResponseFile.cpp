@@ -17,12 +17,6 @@ const std::vector<std::string_view> kSections = {"Setup", "Parameters"};
 const std::vector<std::string_view> kSetupKeys = {"Platform", "Kind", "Applications", "MergeDbFiles", "OutputDir",
                                                   "LogDir"};
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 // The value of an entry from the text behind its "=": a ";" after a blank or
 // a tab starts a comment; a value in double quotes is taken whole (comment
 // signs included). nullopt when a quoted value is followed by anything but a

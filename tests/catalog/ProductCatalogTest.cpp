@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "setup/catalog/ProductCatalog.h"
-#include "setup/platform/IniFile.h"
+#include "setup/platform/TextRules.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
