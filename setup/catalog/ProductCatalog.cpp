@@ -97,10 +97,14 @@ std::string ProductDisplayName(SetupState& state, const ProductCodeFile& codes, 
     return name.empty() ? std::string(code) : name;
 }
 
+std::string EntryProduct(std::string_view entry) { return std::string(entry.substr(0, kCodeLength)); }
+
+std::string EntryLanguage(std::string_view entry) {
+    return std::string(entry.size() >= 3 ? entry.substr(entry.size() - 3) : entry);
+}
+
 std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::string_view entry) {
-    const std::string_view code = entry.substr(0, kCodeLength);
-    const std::string_view language = entry.size() >= 3 ? entry.substr(entry.size() - 3) : entry;
-    return ProductDisplayName(state, codes, code) + " - " + GetLanguageName(language);
+    return ProductDisplayName(state, codes, EntryProduct(entry)) + " - " + GetLanguageName(EntryLanguage(entry));
 }
 
 ProductCodeFields LookupProductCode(SetupState& state, std::string_view code) {

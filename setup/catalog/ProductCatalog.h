@@ -56,6 +56,11 @@ struct ProductCodeFields {
 
 // Field n (from 1) of a comma-separated text, without leading and trailing
 // blanks (spaces only); "" when the text has fewer than n fields.
+// An application entry ("HR-ENG"): the product code is its first two
+// characters, the language code its last three.
+std::string EntryProduct(std::string_view entry);
+std::string EntryLanguage(std::string_view entry);
+
 std::string CommaField(std::string_view text, int n);
 
 // Sets productLine, productLineKind and splitDatabaseFlag; the caller decides where baseProduct goes.

@@ -13,8 +13,6 @@ constexpr const char* kStandAloneSentence =
     "FKDMO/AUSYS is a standalone Framekit Database and can only be installed as a separate instance from other "
     "Zentrik Applications.\r\r";
 
-std::string CodeOf(const std::string& entry) { return entry.substr(0, 2); }
-std::string LanguageOf(const std::string& entry) { return entry.size() >= 3 ? entry.substr(entry.size() - 3) : entry; }
 
 }  // namespace
 
@@ -76,10 +74,10 @@ void SelectionLists::Add() {
     const int b = c_.lstProduct.listIndex();
     if (b < 0) return;
     const std::string entry = c_.lstProduct.List(b);
-    const std::string code = CodeOf(entry);
+    const std::string code = EntryProduct(entry);
 
     if (IsStandAloneCode(code)) {
-        if (c_.lstCreate.ListCount() > 0 && CodeOf(c_.lstCreate.List(0)) != "FK") {
+        if (c_.lstCreate.ListCount() > 0 && EntryProduct(c_.lstCreate.List(0)) != "FK") {
             host_.ShowMessage({kProgramTitle,
                                std::string(kStandAloneSentence) +
                                    "Please Remove all other Applications before attempting to create a FKDMO or "
@@ -89,7 +87,7 @@ void SelectionLists::Add() {
         }
     } else {
         for (const std::string& existing : c_.lstCreate.items()) {
-            if (IsStandAloneCode(CodeOf(existing))) {
+            if (IsStandAloneCode(EntryProduct(existing))) {
                 host_.ShowMessage({kProgramTitle,
                                    std::string(kStandAloneSentence) +
                                        "Please Remove FKDMO or AUSYS before attempting to create other Application "
@@ -125,7 +123,7 @@ void SelectionLists::Add() {
     InsertEntryRecord(state_, c_.lstCreate.ListCount());
     const std::string kind = KindText();
     ScriptParams& record = state_.scriptParams.at(p);
-    record.dbFileName = code + LanguageOf(entry) + kind.substr(0, 1) + ".DB";
+    record.dbFileName = code + EntryLanguage(entry) + kind.substr(0, 1) + ".DB";
     state_.baseProduct = LookupProductCode(state_, codes_, code).baseProduct;
     SetMergeOption(!state_.baseProduct.empty());
     record.dbName = state_.toolsDbName.empty() ? state_.productLine + kind : state_.toolsDbName;
@@ -146,11 +144,11 @@ void SelectionLists::AddFocusRule() {
 void SelectionLists::AddAll() {
     int toAdd = 0;
     for (const std::string& entry : c_.lstProduct.items()) {
-        if (!IsStandAloneCode(CodeOf(entry))) ++toAdd;
+        if (!IsStandAloneCode(EntryProduct(entry))) ++toAdd;
     }
     int movedBack = 0;
     for (const std::string& entry : c_.lstCreate.items()) {
-        if (IsStandAloneCode(CodeOf(entry))) {
+        if (IsStandAloneCode(EntryProduct(entry))) {
             movedBack = 1;
             break;
         }
@@ -159,7 +157,7 @@ void SelectionLists::AddAll() {
 
     for (int i = 0; i < c_.lstCreate.ListCount(); ++i) {
         const std::string entry = c_.lstCreate.List(i);
-        if (!IsStandAloneCode(CodeOf(entry))) continue;
+        if (!IsStandAloneCode(EntryProduct(entry))) continue;
         c_.lstProduct.AddItem(entry);
         c_.lstCreate.RemoveItem(i);
         // Keeps each record with its entry.
@@ -171,7 +169,7 @@ void SelectionLists::AddAll() {
     const std::string kind = KindText();
     for (int i = 0; i < count; ++i) {
         const std::string entry = c_.lstProduct.List(i);
-        const std::string code = CodeOf(entry);
+        const std::string code = EntryProduct(entry);
         if (IsStandAloneCode(code)) continue;
         const int p = c_.lstCreate.AddItem(entry);
         fields_.EnableParamFields();
@@ -179,13 +177,13 @@ void SelectionLists::AddAll() {
         InsertEntryRecord(state_, c_.lstCreate.ListCount());
         state_.baseProduct = LookupProductCode(state_, codes_, code).baseProduct;
         ScriptParams& record = state_.scriptParams.at(p);
-        record.dbFileName = code + LanguageOf(entry) + kind.substr(0, 1) + ".DB";
+        record.dbFileName = code + EntryLanguage(entry) + kind.substr(0, 1) + ".DB";
         record.dbName = state_.productLine + kind;
         c_.txtDbDATname.SetCaption(record.dbFileName);
         SetMergeOption(!state_.baseProduct.empty());
     }
     for (int i = count - 1; i >= 0; --i) {
-        if (!IsStandAloneCode(CodeOf(c_.lstProduct.List(i)))) c_.lstProduct.RemoveItem(i);
+        if (!IsStandAloneCode(EntryProduct(c_.lstProduct.List(i)))) c_.lstProduct.RemoveItem(i);
     }
 
     c_.lstCreate.form().SetFocus(c_.lstCreate);
@@ -202,7 +200,7 @@ void SelectionLists::Remove() {
     const int i = c_.lstCreate.listIndex();
     if (i < 0) return;
     const std::string entry = c_.lstCreate.List(i);
-    const std::string code = CodeOf(entry);
+    const std::string code = EntryProduct(entry);
 
     const int back = c_.lstProduct.AddItem(entry);
     c_.lstCreate.RemoveItem(i);

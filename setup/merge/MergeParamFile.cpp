@@ -2,7 +2,7 @@
 
 #include "setup/platform/TextRules.h"
 #include "setup/scripts/ScriptText.h"
-#include "setup/scripts/WorkList.h"
+#include "setup/catalog/ProductCatalog.h"
 
 namespace schemagen {
 namespace {

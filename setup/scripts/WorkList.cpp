@@ -7,12 +7,6 @@
 
 namespace schemagen {
 
-std::string EntryLanguage(const std::string& entry) {
-    return entry.size() >= 3 ? entry.substr(entry.size() - 3) : entry;
-}
-
-std::string EntryProduct(const std::string& entry) { return entry.substr(0, 2); }
-
 void OrderByLanguage(std::vector<std::string>& entries) {
     const std::size_t n = entries.size();
     for (std::size_t pass = 0; pass < n; ++pass) {

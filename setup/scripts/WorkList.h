@@ -20,9 +20,4 @@ void OrderByLanguage(std::vector<std::string>& entries);
 std::vector<std::string> BuildWorkList(SetupState& state, const ProductCodeFile& codes,
                                        const std::vector<std::string>& createEntries);
 
-// The language code of an application entry: its last three characters.
-std::string EntryLanguage(const std::string& entry);
-// The product code of an application entry: its first two characters.
-std::string EntryProduct(const std::string& entry);
-
 }  // namespace schemagen
