@@ -1,11 +1,6 @@
 #include "setup/platform/IniFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <system_error>
+#include "setup/platform/BoundedFile.h"
 
 namespace schemagen {
 namespace {
@@ -67,28 +62,8 @@ IniFile IniFile::Parse(std::string_view text) {
     return ini;
 }
 
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        if (error) *error = std::strerror(EISDIR);
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = std::strerror(errno);
-        return std::nullopt;
-    }
-    return std::move(buffer).str();
-}
-
-std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error) {
-    const std::optional<std::string> bytes = ReadFileBytes(path, error);
+std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error, std::size_t maxBytes) {
+    const std::optional<std::string> bytes = ReadBoundedFile(path, maxBytes, error);
     if (!bytes) return std::nullopt;
     return Parse(*bytes);
 }

@@ -11,6 +11,11 @@
 
 namespace schemagen {
 
+// The most an INI file read by path may hold unless its reader says less: far
+// above any settings, catalog or registration file, and still read and parsed
+// in a fraction of a second (the registry file's scale).
+inline constexpr std::size_t kMaxIniFileSize = 64u * 1024u * 1024u;
+
 // A read-only INI file, parsed once.
 //
 // Conventions, those of the classic Windows profile reader where it has one:
@@ -40,9 +45,11 @@ public:
 
     static IniFile Parse(std::string_view text);
 
-    // Reads and parses the file; nullopt when it cannot be opened or read, with
-    // the system's reason in *error.
-    static std::optional<IniFile> Load(const std::filesystem::path& path, std::string* error = nullptr);
+    // Reads and parses the file (see ReadBoundedFile: a regular file of at
+    // most maxBytes, opened without blocking); nullopt when it cannot be read,
+    // with the reason in *error.
+    static std::optional<IniFile> Load(const std::filesystem::path& path, std::string* error = nullptr,
+                                       std::size_t maxBytes = kMaxIniFileSize);
 
     // The first value of the key in the section, or nullopt when either is missing.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -59,9 +66,5 @@ private:
     std::vector<int> unreadableLines_;
     std::unordered_map<std::string, std::size_t> firstEntry_;  // folded section '\n' folded key
 };
-
-// The whole content of a regular file; nullopt, with the system's reason in
-// *error, when it cannot be read (a folder counts as unreadable).
-std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::string* error = nullptr);
 
 }  // namespace schemagen

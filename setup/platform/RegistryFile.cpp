@@ -1,12 +1,8 @@
 #include "setup/platform/RegistryFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
+#include "setup/platform/BoundedFile.h"
 #include "setup/platform/TextRules.h"
 
 namespace schemagen {
@@ -373,37 +369,9 @@ const RegistryHive::Key* RegistryHive::Find(std::string_view subKey) const {
 
 std::optional<RegistryHive> LoadRegistryHive(const std::filesystem::path& path) {
     if (path.empty()) return std::nullopt;
-    // Non-blocking, so that a FIFO or a device named by mistake cannot stall
-    // start-up; only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<unsigned long long>(info.st_size) > kMaxRegistryFileSize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > kMaxRegistryFileSize) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return RegistryHive::Parse(bytes);
+    const std::optional<std::string> bytes = ReadBoundedFile(path, kMaxRegistryFileSize);
+    if (!bytes) return std::nullopt;
+    return RegistryHive::Parse(*bytes);
 }
 
 std::filesystem::path RegistryFilePath(const Environment& env) {

@@ -1,0 +1,83 @@
+#include "setup/platform/BoundedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace schemagen {
+namespace {
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no ordinary file";
+}
+
+std::optional<std::string> Fail(std::string* error, std::string reason) {
+    if (error) *error = std::move(reason);
+    return std::nullopt;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t kKiB = 1024;
+    if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string* error) {
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        const int openError = errno;
+        // A socket cannot be opened at all; say what it is rather than ENXIO.
+        struct stat named {};
+        if (openError == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+            return Fail(error, "it is " + KindOf(named.st_mode) + ", not a regular file");
+        }
+        return Fail(error, std::strerror(openError));
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Fail(error, std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return Fail(error, "it is " + KindOf(info.st_mode) + ", not a regular file");
+    const std::string tooLarge = "it is larger than " + SizeText(maxBytes);
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return Fail(error, tooLarge);
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Fail(error, std::strerror(errno));
+        if (got == 0) break;
+        // The file may grow while it is read; the limit holds all the same.
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) return Fail(error, tooLarge);
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+}  // namespace schemagen
