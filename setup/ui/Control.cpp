@@ -126,10 +126,6 @@ void Label::SetAutoSize(bool autoSize) {
 
 // ---- TextBox
 
-int TextBox::TextLength() const {
-    return schemagen::CharacterCount(text_);
-}
-
 void TextBox::SetText(std::string text) {
     Replace(std::move(text), 0);
 }
@@ -141,21 +137,23 @@ void TextBox::Edit(std::string text, int caret) {
 void TextBox::Replace(std::string text, int caret) {
     const bool changed = text != text_;
     text_ = std::move(text);
-    const int length = TextLength();
-    selStart_ = std::clamp(caret, 0, length);
+    length_ = CharacterCount(text_);
+    selStart_ = std::clamp(caret, 0, length_);
     selLength_ = 0;
+    selFrom_ = selTo_ = ByteOffsetOf(text_, selStart_);
     if (changed) Notify(ControlChange::Caption);
     Notify(ControlChange::TextSelection);
     if (changed) Fire(onChange);
 }
 
 void TextBox::SetSelection(int start, int length) {
-    const int total = TextLength();
-    start = std::clamp(start, 0, total);
-    length = std::clamp(length, 0, total - start);
+    start = std::clamp(start, 0, length_);
+    length = std::clamp(length, 0, length_ - start);
     if (start == selStart_ && length == selLength_) return;
     selStart_ = start;
     selLength_ = length;
+    selFrom_ = ByteOffsetOf(text_, start);
+    selTo_ = selFrom_ + ByteOffsetOf(std::string_view(text_).substr(selFrom_), length);
     Notify(ControlChange::TextSelection);
 }
 
@@ -165,23 +163,37 @@ void TextBox::SetPasswordChar(int character) {
 }
 
 void TextBox::Type(int character) {
-    const std::size_t from = ByteOffsetOf(text_, selStart_);
-    const std::size_t to = ByteOffsetOf(text_, selStart_ + selLength_);
-    std::string next = text_;
+    // Edited in place at the selection: a character typed at the end of a long
+    // text neither copies nor counts the text before it.
+    std::size_t from = selFrom_;
     int caret = selStart_;
-    if (character == key::kBack) {
-        if (selLength_ > 0) {
-            next.erase(from, to - from);
-        } else if (selStart_ > 0) {
-            const std::size_t before = ByteOffsetOf(text_, selStart_ - 1);
-            next.erase(before, from - before);
-            caret = selStart_ - 1;
+    int removed = selLength_;
+    std::string inserted;
+    if (character != key::kBack) {
+        inserted = EncodeCharacter(character);
+        ++caret;
+    } else if (selLength_ == 0 && selStart_ > 0) {
+        // The character before the caret, counted as CharacterCount counts.
+        if (selStart_ == 1) {
+            from = 0;
+        } else {
+            do {
+                --from;
+            } while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80);
         }
-    } else {
-        next.replace(from, to - from, EncodeCharacter(character));
-        caret = selStart_ + 1;
+        --caret;
+        removed = 1;
     }
-    Replace(std::move(next), caret);
+    const std::size_t span = selTo_ - from;
+    const bool changed = text_.compare(from, span, inserted) != 0;
+    text_.replace(from, span, inserted);
+    length_ += (inserted.empty() ? 0 : 1) - removed;
+    selStart_ = caret;
+    selLength_ = 0;
+    selFrom_ = selTo_ = from + inserted.size();
+    if (changed) Notify(ControlChange::Caption);
+    Notify(ControlChange::TextSelection);
+    if (changed) Fire(onChange);
 }
 
 // ---- ListBox

@@ -186,7 +186,7 @@ public:
     int selLength() const { return selLength_; }
     void SetSelection(int start, int length);
     void SelectAll() { SetSelection(0, TextLength()); }
-    int TextLength() const;
+    int TextLength() const { return length_; }
 
     // The character every character is shown as (a password box); 0 for none.
     int passwordChar() const { return passwordChar_; }
@@ -205,8 +205,13 @@ private:
     void Replace(std::string text, int caret);
 
     std::string text_;
+    // The length in characters and the selection's byte offsets are kept with
+    // the text, so that typing at the caret costs the same whatever the length.
+    int length_ = 0;
     int selStart_ = 0;
     int selLength_ = 0;
+    std::size_t selFrom_ = 0;
+    std::size_t selTo_ = 0;
     int passwordChar_ = 0;
 };
 

@@ -337,26 +337,13 @@ KeyResult Form::PressKey(const KeyStroke& stroke) {
 }
 
 void Form::TypeText(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int length = 1;
-        int cp = lead;
-        if (lead >= 0xF0) {
-            length = 4;
-            cp = lead & 0x07;
-        } else if (lead >= 0xE0) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xC0) {
-            length = 2;
-            cp = lead & 0x1F;
-        }
-        for (int k = 1; k < length && i + static_cast<std::size_t>(k) < text.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-        }
-        i += static_cast<std::size_t>(length);
-        PressKey(KeyForCharacter(cp));
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedCharacter c = DecodeCharacter(text, i);
+        i += c.length;
+        // Text types characters, never keys: Tab, Enter, Esc and Backspace are
+        // pressed with PressKey. Whatever bytes the text holds, a control
+        // character among them is shown as the replacement character.
+        PressKey(KeyForCharacter(IsControlCharacter(c.codePoint) ? kReplacementCharacter : c.codePoint));
     }
 }
 

@@ -177,7 +177,9 @@ public:
 
     // What a person does.
     KeyResult PressKey(const KeyStroke& stroke);
-    // Types each character of a UTF-8 text as a key press.
+    // Types each character of a UTF-8 text as a key press. An invalid
+    // sequence, and a control character, types U+FFFD: text never becomes a
+    // key such as Tab, Esc or Backspace.
     void TypeText(const std::string& text);
     void UserClick(Control& control);
     void UserSelect(ListBox& list, int index);

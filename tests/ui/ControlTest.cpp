@@ -92,6 +92,37 @@ TEST_F(ControlTest, TypingGoesThroughTheKeyFilterAndReplacesTheSelection) {
     EXPECT_EQ(box.text(), "ABx");
 }
 
+// Typing edits the text where the caret is, character by character (not
+// byte by byte), and each typed character fires Change with the text as it
+// then reads; a character that leaves the text as it was fires none.
+TEST_F(ControlTest, TypingEditsAtTheCaretByCharacterAndFiresChangeForEachCharacter) {
+    form.Show();
+    auto& box = form.Add<TextBox>("txtDBname");
+    box.onChange = [&] { events.push_back(box.text() + "|" + std::to_string(box.selStart())); };
+    ASSERT_TRUE(form.SetFocus(box));
+    form.TypeText("a\xC3\xA9z");  // a, e acute, z
+    EXPECT_EQ(events, (std::vector<std::string>{"a|1", "a\xC3\xA9|2", "a\xC3\xA9z|3"}));
+    EXPECT_EQ(box.TextLength(), 3);
+
+    events.clear();
+    box.SetSelection(2, 0);
+    form.PressKey(KeyForCharacter(key::kBack));  // the two-byte character goes whole
+    form.TypeText("\xE2\x82\xAC");             // a euro sign in its place
+    box.SetSelection(0, 1);
+    form.TypeText("b");  // replaces the selection
+    box.SetSelection(0, 1);
+    form.TypeText("b");  // the same character again: no change
+    box.SetSelection(0, 0);
+    form.PressKey(KeyForCharacter(key::kBack));  // nothing before the caret
+    box.SetSelection(1, 2);
+    form.PressKey(KeyForCharacter(key::kBack));  // deletes the selection
+    EXPECT_EQ(events, (std::vector<std::string>{"az|1", "a\xE2\x82\xACz|2", "b\xE2\x82\xACz|1", "b|1"}));
+    EXPECT_EQ(box.TextLength(), 1);
+    form.TypeText("c");
+    EXPECT_EQ(box.text(), "bc");
+    EXPECT_EQ(box.selStart(), 2);
+}
+
 TEST_F(ControlTest, CheckBoxAndOptionGroupsFireClickOnChange) {
     auto& frame = form.Add<Frame>("fraDbType");
     auto& demo = form.Add<OptionButton>("optDemo");

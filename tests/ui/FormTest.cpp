@@ -131,6 +131,41 @@ TEST_F(FormTest, F1OpensHelpAtTheFocusedControlsContextElseTheFormsAndNothingAtN
                                      {"/cd/setup/ztinseng.hlp", 2000}, {"/cd/setup/ztinseng.hlp", 1000}}));
 }
 
+// Bytes that a lax decoder reads as Tab, Backspace, Enter or Esc (overlong
+// forms, and the control characters themselves) type the replacement
+// character: the focus stays, nothing is deleted, no button is clicked.
+TEST_F(FormTest, TypedTextNeverBecomesAKey) {
+    // Each byte that cannot start or continue a character is one U+FFFD.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int replaced;
+    };
+    const Case cases[] = {
+        {"overlong Tab", "\xC0\x89", 2},
+        {"overlong Backspace", "\xC0\x88", 2},
+        {"overlong Enter", "\xC0\x8D", 2},
+        {"overlong Esc", "\xC1\x9B", 2},
+        {"overlong Tab in three bytes", "\xE0\x80\x89", 3},
+        {"overlong Tab in four bytes", "\xF0\x80\x80\x89", 4},
+        {"a plain Tab", "\t", 1},
+        {"a plain Backspace", "\b", 1},
+        {"a plain Esc", "\x1B", 1},
+        {"NEL", "\xC2\x85", 1},
+    };
+    for (const Case& c : cases) {
+        form.box.SetText("");
+        form.SetFocus(form.box);
+        form.log.clear();
+        form.TypeText("ab" + c.bytes + "cd");
+        std::string expected = "ab";
+        for (int i = 0; i < c.replaced; ++i) expected += "\xEF\xBF\xBD";
+        EXPECT_EQ(form.focus(), &form.box) << c.name;
+        EXPECT_EQ(form.box.text(), expected + "cd") << c.name;
+        EXPECT_EQ(form.log, std::vector<std::string>{}) << c.name;
+    }
+}
+
 TEST_F(FormTest, CaretKeysAndCopyAreLeftToTheControlAfterTheFilterSawThem) {
     EXPECT_FALSE(form.PressKey({key::kLeft, 0, 0}).handled);
     EXPECT_FALSE(form.PressKey({'C', shift::kCtrl, 3}).handled);
