@@ -1,7 +1,10 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <variant>
@@ -15,6 +18,18 @@ namespace {
 bool Set(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
+}
+
+// What was written to standard output must have arrived (a full disk, a
+// closed pipe): a run whose output was lost ends with status 1, as hashfix's does.
+int CheckedOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout && std::fflush(stdout) == 0) return status;
+    if (status != 0) return status;  // the run has said what went wrong already
+    const int error = errno != 0 ? errno : EIO;
+    std::cerr << "schemagen: cannot write to standard output: " << std::strerror(error) << '\n';
+    return 1;
 }
 
 }  // namespace
@@ -34,13 +49,13 @@ int main(int argc, char** argv) {
     switch (program.mode) {
         case ProgramArguments::Mode::Help:
             std::cout << schemagen::ProgramHelpText();
-            return 0;
+            return CheckedOutput(0);
         case ProgramArguments::Mode::Version:
             std::cout << schemagen::ProgramVersionText();
-            return 0;
+            return CheckedOutput(0);
         case ProgramArguments::Mode::Response:
             // No QApplication here: this mode needs neither a display nor a Qt platform plugin.
-            return schemagen::RunResponseMode(program, std::cout, std::cerr, STDIN_FILENO);
+            return CheckedOutput(schemagen::RunResponseMode(program, std::cout, std::cerr, STDIN_FILENO));
         case ProgramArguments::Mode::Window:
             break;
     }

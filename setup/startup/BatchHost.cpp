@@ -36,7 +36,10 @@ bool IsScriptsCreatedSummary(const MessageRequest& request) {
 MessageResult BatchHost::ShowMessage(const MessageRequest& request) {
     if (IsScriptsCreatedSummary(request)) {
         summaryShown_ = true;
+        errno = 0;
         out_ << MessageAsText(request) << std::flush;
+        // A summary nobody received is no success: the caller ends with an error.
+        if (!out_) summaryWriteError_ = errno != 0 ? errno : EIO;
     } else {
         ++otherMessages_;
         err_ << MessageAsText(request) << std::flush;

@@ -39,6 +39,9 @@ public:
     WaitResult WaitForWatched(std::chrono::milliseconds limit);
 
     bool summaryShown() const { return summaryShown_; }
+    // The system's error number when the summary could not be written to the
+    // output (a full disk, a closed pipe); 0 while it could.
+    int summaryWriteError() const { return summaryWriteError_; }
     // Message boxes other than the summary shown so far.
     int otherMessages() const { return otherMessages_; }
     bool busy() const { return busy_; }
@@ -50,6 +53,7 @@ private:
     int watched_ = -1;
     std::function<void()> onReadable_;
     bool summaryShown_ = false;
+    int summaryWriteError_ = 0;
     int otherMessages_ = 0;
     bool busy_ = false;
 };

@@ -43,11 +43,27 @@ std::optional<long long> PositiveSeconds(std::string_view text) {
 }
 
 // A control character cannot be typed into a field as text: a tab would move
-// the focus on, the others are dropped or do something else.
+// the focus on, the others are dropped or do something else. The text is
+// valid UTF-8 by now, so C1 controls (NEL among them, a line break to some
+// readers) are seen as the characters they are.
 std::optional<int> ControlCharacterIn(const std::string& text) {
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 32 || code == 127) return code;
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedCharacter c = DecodeCharacter(text, i);
+        if (IsControlCharacter(c.codePoint)) return c.codePoint;
+        i += c.length;
+    }
+    return std::nullopt;
+}
+
+// Why the password line of --password-stdin cannot be typed, without a word
+// of the password itself; nullopt when it can.
+std::optional<std::string> PasswordLineProblem(const std::string& password) {
+    if (FirstInvalidUtf8(password) != std::string::npos) {
+        return "standard input:1: the password line (--password-stdin) is not valid UTF-8";
+    }
+    if (ControlCharacterIn(password)) {
+        return "schemagen: the password read from standard input holds a control character, which cannot be "
+               "typed into a field";
     }
     return std::nullopt;
 }
@@ -532,10 +548,8 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
     if (auto problem = CheckResponseSettings(s, run.password.has_value())) {
         return refuse({kExitUnusableResponse, *problem});
     }
-    if (run.password && ControlCharacterIn(*run.password)) {
-        return refuse({kExitUnusableResponse,
-                       "schemagen: the password read from standard input holds a control character, which "
-                       "cannot be typed into a field"});
+    if (run.password) {
+        if (auto problem = PasswordLineProblem(*run.password)) return refuse({kExitUnusableResponse, *problem});
     }
 
     BatchHost host(out, err);
@@ -585,7 +599,13 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
         for (const Step& step : steps) {
             if (std::optional<Stop> stop = step()) return refuse(*stop);
         }
-        return refuse(driver.CreateScripts());
+        const Stop created = driver.CreateScripts();
+        if (const int error = host.summaryWriteError()) {
+            return refuse({kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
+                                                          "output: ") +
+                                                  std::strerror(error)});
+        }
+        return refuse(created);
     } catch (const ProgramEnd& end) {
         return end.exitStatus;
     }
@@ -611,6 +631,11 @@ int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::o
         run.password = ReadPasswordLine(stdinFd, &reason);
         if (!run.password) {
             err << "schemagen: --password-stdin: " << reason << '\n' << std::flush;
+            return kExitUnusableResponse;
+        }
+        // Refused before the settings are read, so that nothing else is said first.
+        if (auto problem = PasswordLineProblem(*run.password)) {
+            err << *problem << '\n' << std::flush;
             return kExitUnusableResponse;
         }
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "setup/platform/BoundedFile.h"
 #include "setup/platform/IniFile.h"
 #include "setup/state/PlatformProfile.h"
+#include "setup/ui/Text.h"
 
 namespace schemagen {
 namespace {
@@ -75,6 +77,36 @@ std::string PlatformList() {
     return list;
 }
 
+// UTF-16 text without a byte order mark, told by its first characters: an
+// INI file starts with ASCII ("[", ";", a key), which UTF-16 writes as the
+// character and a zero byte. A UTF-8 file holds no zero bytes at all.
+bool LooksLikeUtf16(std::string_view bytes) {
+    const std::size_t units = std::min<std::size_t>(bytes.size() / 2, 8);
+    if (units == 0) return false;
+    for (const bool littleEndian : {true, false}) {
+        bool all = true;
+        for (std::size_t i = 0; i < units && all; ++i) {
+            const auto first = static_cast<unsigned char>(bytes[2 * i]);
+            const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+            const unsigned char character = littleEndian ? first : second;
+            const unsigned char zero = littleEndian ? second : first;
+            all = zero == 0 && character != 0 && character < 0x80;
+        }
+        if (all) return true;
+    }
+    return false;
+}
+
+// The line (from 1) a byte offset stands on, with the line ends IniFile reads:
+// LF, CR LF or a lone CR.
+int LineOf(std::string_view text, std::size_t offset) {
+    int line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
 bool IsApplicationEntry(std::string_view entry) {
     if (entry.size() != 6 || entry[2] != '-') return false;
     for (std::size_t i : {0u, 1u, 3u, 4u, 5u}) {
@@ -110,6 +142,16 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
     const auto error = [&](int line, const std::string& what) {
         return ResponseFileError{file + ":" + std::to_string(line) + ": " + what};
     };
+    // Windows editors save UTF-8 with a byte order mark, or UTF-16 as "Unicode".
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || LooksLikeUtf16(text)) {
+        return ResponseFileError{file + ": the response file is UTF-16 text; save it as UTF-8"};
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // Checked before anything is read from it, and never shown: a line may
+    // hold the access password.
+    if (const std::size_t bad = FirstInvalidUtf8(text); bad != std::string_view::npos) {
+        return error(LineOf(text, bad), "this line is not valid UTF-8; save the response file as UTF-8");
+    }
     const IniFile ini = IniFile::Parse(text);
     if (!ini.UnreadableLines().empty()) {
         return error(ini.UnreadableLines().front(),
@@ -192,7 +234,7 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
 
 ResponseFileResult ReadResponseFile(const std::filesystem::path& path) {
     std::string reason;
-    const std::optional<std::string> text = ReadFileBytes(path, &reason);
+    const std::optional<std::string> text = ReadBoundedFile(path, kMaxResponseFileSize, &reason);
     if (!text) return ResponseFileError{path.string() + ": cannot read the response file: " + reason};
     return ParseResponseFile(path, *text);
 }

@@ -48,7 +48,13 @@ struct ResponseFileError {
 
 using ResponseFileResult = std::variant<ResponseSettings, ResponseFileError>;
 
-// Reads and checks a response file:
+// A response file holds a dozen keys; 1 MiB leaves room for any folder or
+// parameter a field can take (a value of a million characters), and keeps a
+// FIFO, a device or a runaway file from being read without end.
+inline constexpr std::size_t kMaxResponseFileSize = 1024u * 1024u;
+
+// Reads and checks a response file (a regular file of at most
+// kMaxResponseFileSize, UTF-8 with or without a byte order mark):
 //   [Setup]       Platform, Kind, Applications, MergeDbFiles, OutputDir, LogDir
 //   [Parameters]  DatabaseName, AccessId, AccessPassword, ConnectId, TableOwner,
 //                 TablespaceStorageGroup, IndexStorageGroup

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "setup/startup/ResponseFile.h"
@@ -102,6 +105,87 @@ TEST(ResponseFile, CommentSignsInsideValues) {
     EXPECT_EQ(std::get<ResponseFileError>(open).message,
               "r.ini:2: AccessPassword: a value in double quotes must end in a double quote, followed by nothing "
               "but a comment");
+}
+
+std::string Refusal(std::string_view text) {
+    const ResponseFileResult result = ParseResponseFile("r.ini", text);
+    if (const auto* error = std::get_if<ResponseFileError>(&result)) return error->message;
+    return "accepted";
+}
+
+std::string Utf16(std::string_view ascii, bool littleEndian, bool withMark) {
+    std::string out = withMark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char c : ascii) {
+        out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return out;
+}
+
+TEST(ResponseFile, TakesUtf8WithAByteOrderMarkAndRefusesUtf16) {
+    const ResponseSettings marked = Good("\xEF\xBB\xBF[Setup]\r\nKind=System\r\n");
+    ASSERT_TRUE(marked.system);
+    EXPECT_EQ(marked.system->line, 2);
+    const std::string text = "[Setup]\r\nKind=System\r\n";
+    for (const bool littleEndian : {true, false}) {
+        for (const bool withMark : {true, false}) {
+            EXPECT_EQ(Refusal(Utf16(text, littleEndian, withMark)),
+                      "r.ini: the response file is UTF-16 text; save it as UTF-8")
+                << littleEndian << withMark;
+        }
+    }
+    EXPECT_EQ(Refusal(Utf16("; x", true, false)), "r.ini: the response file is UTF-16 text; save it as UTF-8");
+}
+
+// The line of the first sequence that is no UTF-8, never its bytes (the line
+// may hold the access password), whichever line ending the file uses.
+TEST(ResponseFile, RefusesTextThatIsNotUtf8NamingTheLineOnly) {
+    const std::string sequences[] = {
+        "\xC0\x89",          "\xC0\x88",         "\xC1\x9B",  "\xE0\x80\x89", "\xF0\x80\x80\x89",
+        "\xED\xA0\x80",      "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80",     "\xFF", "\x80",
+        "\xE2\x82",          "\xC3",
+    };
+    for (const std::string& bad : sequences) {
+        for (const std::string_view end : {"\n", "\r\n", "\r"}) {
+            const std::string head = "[Setup]" + std::string(end) + "Kind=Demo" + std::string(end);
+            const std::string message = Refusal(head + "[Parameters]" + std::string(end) + "AccessPassword=Qz" + bad +
+                                                "Wv" + std::string(end));
+            EXPECT_EQ(message, "r.ini:4: this line is not valid UTF-8; save the response file as UTF-8");
+            EXPECT_EQ(message.find("Qz"), std::string::npos);
+        }
+        // At the very end, cut short or not.
+        EXPECT_EQ(Refusal("[Setup]\nKind=Demo" + bad), "r.ini:2: this line is not valid UTF-8; save the response file as UTF-8");
+    }
+    EXPECT_EQ(Refusal("[Parameters]\nDatabaseName=\xC3\xA9t\xC3\xA9\n"), "accepted");
+}
+
+// A response file is read only as a regular file of bounded size, without
+// waiting on a FIFO or reading a device without end.
+TEST(ResponseFile, RefusesAFifoADeviceAFolderAndAFileTooLarge) {
+    testing::TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "fifo.rsp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path large = dir.Write("large.rsp", "[Setup]\n");
+    std::filesystem::resize_file(large, kMaxResponseFileSize + 1);
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {"/dev/zero", "it is a character device, not a regular file"},
+        {dir.path(), "it is a folder, not a regular file"},
+        {large, "it is larger than 1 MiB"},
+    };
+    // A read that waits on the FIFO ends the test by the alarm instead of stalling the suite.
+    ::alarm(30);
+    for (const auto& [path, reason] : cases) {
+        const ResponseFileResult result = ReadResponseFile(path);
+        ASSERT_TRUE(std::holds_alternative<ResponseFileError>(result)) << path;
+        EXPECT_EQ(std::get<ResponseFileError>(result).message,
+                  path.string() + ": cannot read the response file: " + reason);
+    }
+    ::alarm(0);
+    std::string full = "[Parameters]\nDatabaseName=";
+    full += std::string(kMaxResponseFileSize - full.size() - 1, 'x') + "\n";
+    const ResponseFileResult fits = ReadResponseFile(dir.Write("fits.rsp", full));
+    ASSERT_TRUE(std::holds_alternative<ResponseSettings>(fits));
+    EXPECT_EQ(std::get<ResponseSettings>(fits).parameters[0]->value.size(), kMaxResponseFileSize - 27);
 }
 
 TEST(ResponseFile, AMissingFileSaysWhy) {
