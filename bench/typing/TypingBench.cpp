@@ -4,8 +4,9 @@
 // long, never a hundred.
 //
 //   text box   a form with one text box whose key filter turns letters to
-//              capitals and whose Change handler reads the text, as the main
-//              window's parameter fields do (Form::TypeText);
+//              capitals, as the upper-case parameter fields do, and whose
+//              Change handler looks at the text's length (Form::TypeText):
+//              the cost of typing in the presentation model itself;
 //   response   a whole response-file run on a copy of the sample CD, with a
 //              DatabaseName of that length, less the same run with a
 //              one-character value: what the driver's typing adds.

@@ -26,6 +26,9 @@ struct LoadedSettings {
 //   [Operator]          PasswordValue=...
 // A missing file gives the built-in values; a value of the wrong length, or a
 // file that cannot be read, keeps the built-in value and adds a problem line.
+// The file is read as IniFile::Load reads: a regular file of at most
+// kMaxIniFileSize, so a FIFO or a device named by SCHEMAGEN_CONFIG is refused
+// at once.
 LoadedSettings LoadProgramSettings(const std::filesystem::path& path);
 
 }  // namespace schemagen

@@ -471,6 +471,7 @@ std::optional<std::string> ReadPasswordLine(int fd, std::string* error) {
     std::string line;
     bool any = false;
     bool failed = false;
+    bool tooLong = false;
     int readError = 0;
     for (;;) {
         char c = 0;
@@ -484,11 +485,22 @@ std::optional<std::string> ReadPasswordLine(int fd, std::string* error) {
         if (got == 0) break;
         any = true;
         if (c == '\n') break;
-        if (line.size() < kMaxPasswordLength) line += c;
+        // Reading stops here: a password cut short would be wrong, and an
+        // input without line ends (/dev/zero) would be read for ever.
+        if (line.size() == kMaxPasswordLength + 1) {
+            tooLong = true;
+            break;
+        }
+        line += c;
     }
     if (terminal) tcsetattr(fd, TCSAFLUSH, &saved);
     if (failed) {
         if (error) *error = std::string("standard input cannot be read: ") + std::strerror(readError);
+        return std::nullopt;
+    }
+    // One byte more is allowed for the CR of a CR LF line end.
+    if (tooLong || (line.size() > kMaxPasswordLength && line.back() != '\r')) {
+        if (error) *error = "the password line is longer than " + std::to_string(kMaxPasswordLength) + " bytes";
         return std::nullopt;
     }
     if (!any) {

@@ -47,11 +47,11 @@ protected:
                "\n[Parameters]\n" + parameters;
     }
 
-    // schemagen on the CD with the response file at `file`; standard output
-    // goes to `stdoutTo` instead of the test when one is given.
+    // schemagen on the CD with the response file at `file`; a redirection of
+    // the shell (">/dev/full") sets a standard stream instead of the test.
     ProgramResult Schemagen(const fs::path& file, std::vector<std::string> more = {},
                             std::map<std::string, std::string> variables = {}, std::string input = "",
-                            const std::string& stdoutTo = "") const {
+                            const std::string& redirection = "") const {
         std::vector<std::string> arguments = {(Cd() / "setup/setup.inf").string(), "/S", "--response",
                                               file.string()};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -73,10 +73,9 @@ protected:
 #else
         const std::string limit = "ulimit -v 4194304; ";
 #endif
-        if (!stdoutTo.empty() || !limit.empty()) {
+        if (!redirection.empty() || !limit.empty()) {
             run.arguments.insert(run.arguments.begin(), run.program);
-            run.arguments.insert(run.arguments.begin(),
-                                 {"-c", limit + "exec \"$0\" \"$@\"" + (stdoutTo.empty() ? "" : " >" + stdoutTo)});
+            run.arguments.insert(run.arguments.begin(), {"-c", limit + "exec \"$0\" \"$@\" " + redirection});
             run.program = "/bin/sh";
         }
         return RunProgram(run);
@@ -196,6 +195,22 @@ TEST_F(SchemagenInput, APasswordLineThatIsNotUtf8IsRefusedWithoutShowingIt) {
     ExpectScriptWritten(SchemagenWith(Response("AccessId=SYSADM\n"), {"--password-stdin"}, "p\xC3\xA4ss\n"));
 }
 
+// Sound: a password line longer than a password can be is refused, not cut
+// short, and an input without line ends is not read for ever.
+TEST_F(SchemagenInput, APasswordLineTooLongOrWithoutEndIsRefused) {
+    WriteFile(ResponsePath(), Response("AccessId=SYSADM\n"));
+    const std::string refusal = "schemagen: --password-stdin: the password line is longer than 4096 bytes\n";
+    const ProgramResult endless = Schemagen(ResponsePath(), {"--password-stdin"}, {}, "", "</dev/zero");
+    EXPECT_FALSE(endless.hung);
+    EXPECT_EQ(endless.status, 2) << endless;
+    EXPECT_EQ(endless.err, refusal);
+    const ProgramResult longer = Schemagen(ResponsePath(), {"--password-stdin"}, {}, std::string(4097, 'Q') + "\n");
+    EXPECT_EQ(longer.status, 2) << longer;
+    EXPECT_EQ(longer.err, refusal);
+    ExpectNothingWritten();
+    ExpectScriptWritten(Schemagen(ResponsePath(), {"--password-stdin"}, {}, std::string(4096, 'Q') + "\r\n"));
+}
+
 // --- Files that are no regular files ---------------------------------------
 
 struct NotAFile {
@@ -257,12 +272,12 @@ TEST_F(SchemagenNotAFile, AsTheSettingsFileIsRefusedAtOnceAndTheBuiltInSettingsS
 // does. The script itself is written. --version fails the same way.
 TEST_F(SchemagenInput, ASummaryThatCannotBeWrittenEndsWithStatusOne) {
     WriteFile(ResponsePath(), Response("DatabaseName=HRDMO\n"));
-    const ProgramResult result = Schemagen(ResponsePath(), {}, {}, "", "/dev/full");
+    const ProgramResult result = Schemagen(ResponsePath(), {}, {}, "", ">/dev/full");
     EXPECT_EQ(result.status, 1) << result;
     EXPECT_EQ(result.err, "schemagen: the summary cannot be written to standard output: No space left on device\n");
     EXPECT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
 
-    const ProgramResult version = Schemagen(ResponsePath(), {"--version"}, {}, "", "/dev/full");
+    const ProgramResult version = Schemagen(ResponsePath(), {"--version"}, {}, "", ">/dev/full");
     EXPECT_EQ(version.status, 1) << version;
     EXPECT_EQ(version.err, "schemagen: cannot write to standard output: No space left on device\n");
 }
