@@ -10,6 +10,7 @@
 #include "setup/platform/TextRules.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Process.h"
+#include "setup/platform/StagedFile.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
@@ -81,17 +82,22 @@ bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& 
 
     const std::string paramPath = folders.logPrefix + "datfiles.txt";
     logPath_ = folders.logPrefix + "dbmerge.log";
-    FdOutputBuffer paramBuffer;
+    // The log folder is often the shared temporary folder: the file is made
+    // new under a name of its own and renamed into place, so that nothing
+    // planted at datfiles.txt (a link, someone else's file) is written into,
+    // and the merge program never reads a half-written one.
+    StagedFile paramStaged;
     const auto paramFileFailed = [&](const FileError& error, const char* verb) {
         host.SetBusyPointer(false);
         run.mergeActive = false;
         host.ShowMessage(ParamFileErrorMessage(error, verb, paramPath));
         return false;
     };
-    if (!paramBuffer.Create(paramPath)) return paramFileFailed(paramBuffer.error(), "Opening");
+    if (!paramStaged.Create(paramPath, StagedFileMode::Default))
+        return paramFileFailed(paramStaged.error(), "Opening");
 
     const std::string chosenKind = state.dbKindSuffix;
-    std::ostream paramFile(&paramBuffer);
+    std::ostream paramFile(&paramStaged.buffer());
     const MergeParamResult written =
         WriteMergeParamFile(paramFile,
                             {state.dataDir, folders.logPrefix, state.productLine, state.baseProduct,
@@ -100,19 +106,20 @@ bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& 
                                 return FindFileCaseInsensitive(folder, name).has_value();
                             });
     state.dbKindSuffix = written.kindSuffix;
-    paramFile.flush();
-    const bool closed = paramBuffer.Close();
+    // Kept also when a source file is missing: the file then ends after the
+    // last name that passed the check, as a merge start leaves it.
+    const bool committed = paramStaged.Commit();
     if (written.missingFile) {
         host.SetBusyPointer(false);
         state.dbKindSuffix = chosenKind;
         host.ShowMessage(SourceFileMissingMessage(*written.missingFile));
         return false;
     }
-    if (!closed) {
+    if (!committed) {
         // A parameter file cut short by a full disk would have the merge program
         // merge too little without a word; it is reported like one that cannot be created.
         state.dbKindSuffix = chosenKind;
-        return paramFileFailed(paramBuffer.error(), "Writing");
+        return paramFileFailed(paramStaged.error(), "Writing");
     }
     host.ProcessEvents();
     state.dbKindSuffix = chosenKind;

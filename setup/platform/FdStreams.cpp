@@ -54,16 +54,26 @@ FdOutputBuffer::FdOutputBuffer() { setp(buffer_.data(), buffer_.data() + buffer_
 
 FdOutputBuffer::~FdOutputBuffer() { Close(); }
 
-bool FdOutputBuffer::Create(const std::string& path) {
-    Close();
+void FdOutputBuffer::Attach(int fd) {
+    Discard();
     error_ = {};
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    fd_ = fd;
+}
+
+bool FdOutputBuffer::SyncToDisk() {
+    if (fd_ < 0 || !Flush()) return false;
+    while (::fsync(fd_) != 0) {
+        if (errno == EINTR) continue;
         error_ = LastFileError();
         return false;
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
     return true;
+}
+
+void FdOutputBuffer::Discard() {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
 }
 
 bool FdOutputBuffer::Close() {

@@ -49,10 +49,15 @@ public:
     FdOutputBuffer(const FdOutputBuffer&) = delete;
     FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
 
-    // Creates the file, or empties an existing one. False, with error() set, on failure.
-    bool Create(const std::string& path);
+    // Takes over an open descriptor, which it closes; the error of an earlier file is forgotten.
+    void Attach(int fd);
+    // Writes what is buffered and waits until the system has the file on the
+    // disk; false, with error() set, when either fails.
+    bool SyncToDisk();
     // Writes what is buffered and closes; false, with error() set, when either fails.
     bool Close();
+    // Closes without writing what is buffered, for a file that is to be removed.
+    void Discard();
     bool isOpen() const { return fd_ >= 0; }
     const FileError& error() const { return error_; }
     bool failed() const { return error_.number != 0; }

@@ -7,6 +7,7 @@
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
+#include "setup/platform/StagedFile.h"
 #include "setup/platform/TextRules.h"
 #include "setup/scripts/CleanupSql.h"
 #include "setup/scripts/GrantSection.h"
@@ -95,14 +96,16 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
     const std::string chosenKind = state.dbKindSuffix;
     ScriptWriteResult result;
     std::string outputPath;
-    FdOutputBuffer outputBuffer;
-    std::ostream out(&outputBuffer);
+    // The script holds the access password, and a loader run must never find
+    // a cut or mixed one under its name: it is staged, owner-only.
+    StagedFile output;
+    std::ostream out(&output.buffer());
     std::string lastProductCode;
     std::string inputPath;
 
     const auto fail = [&](const FileError& error) {
-        outputBuffer.Close();
         result.failure = ScriptWriteFailure{error, inputPath, outputPath};
+        output.Abandon();
         return result;
     };
 
@@ -122,7 +125,7 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
         if (k == 0) {
             result.scriptName = SetupScriptName(state.productLine, chosenKind, state.platformCode);
             outputPath = files.Join(request.folders.outputDir, result.scriptName);
-            if (!outputBuffer.Create(outputPath)) return fail(outputBuffer.error());
+            if (!output.Create(outputPath, StagedFileMode::OwnerOnly)) return fail(output.error());
             WriteHeader(out, result.scriptName, kProgramVersion, LocaleDateTime(options.now()));
         }
         WriteEntryBanner(out, ProductDisplayName(state, codes, productCode), productCode, chosenKind,
@@ -139,11 +142,11 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
         for (const Pass& pass : passes.passes) {
             WritePass(out, plan, passes, pass, language, state.productLine, lines, request.params, script);
             if (inputBuffer.failed()) return fail(inputBuffer.error());
-            if (outputBuffer.failed()) return fail(outputBuffer.error());
+            if (output.failed()) return fail(output.error());
         }
         if (!inputBuffer.Close()) return fail(LastFileError());
     }
-    if (!outputBuffer.isOpen()) return result;
+    if (!output.isOpen()) return result;
 
     WriteCleanup(out,
                  {state.platformCode, state.platformName, state.splitDatabaseFlag,
@@ -151,7 +154,7 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
                  request.params);
     WriteGrants(out, {request.folders.logPrefix, state.platformCode, lastProductCode, state.productLine},
                 request.params);
-    if (!outputBuffer.Close()) return fail(outputBuffer.error());
+    if (!output.Commit()) return fail(output.error());
     return result;
 }
 

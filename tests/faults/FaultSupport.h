@@ -5,16 +5,22 @@
 // starts (a lower file size limit, an ordinary user instead of root), and the
 // files around the run are checked before and after.
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -94,6 +100,166 @@ inline std::map<std::string, FileFingerprint> TreeFingerprints(const fs::path& f
             result[fs::relative(entry.path(), folder).string()] = Fingerprint(entry.path());
     }
     return result;
+}
+
+// A copy of the sample CD in a scratch folder the ordinary account may
+// enter, with output, temporary and home folders of its own, and schemagen
+// run on it in the response-file mode. Nothing of the machine's own
+// environment reaches a run, and no tool set is installed unless a case
+// writes the registry file.
+class SchemagenOnCd {
+public:
+    SchemagenOnCd() {
+        fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", Cd(), fs::copy_options::recursive);
+        for (const fs::path& folder : {Out(), Temp(), Home()}) fs::create_directory(folder);
+    }
+
+    fs::path Cd() const { return cdScratch_.path() / "cd"; }
+    fs::path Out() const { return cdScratch_.path() / "out"; }
+    fs::path Temp() const { return cdScratch_.path() / "temp"; }
+    fs::path Home() const { return cdScratch_.path() / "home"; }
+    fs::path RegistryFile() const { return cdScratch_.path() / "user.reg"; }
+
+    // The run of schemagen on the CD with this response file (written under
+    // `fileName` in the scratch folder), ready for RunProgram or TracedProgram.
+    ProgramRun ResponseRun(const std::string& response, const std::string& fileName = "run.rsp") const {
+        const fs::path file = cdScratch_.path() / fileName;
+        WriteFile(file, response);
+        ProgramRun run;
+        run.program = SCHEMAGEN_PATH;
+        run.arguments = {(Cd() / "setup/setup.inf").string(), "/S", "--response", file.string()};
+        // A Qt platform that does not exist makes any use of the window toolkit fail.
+        run.environment = {{"TEMP", Temp().string()},
+                           {"HOME", Home().string()},
+                           {"XDG_DATA_HOME", (Home() / "data").string()},
+                           {"XDG_CONFIG_HOME", (Home() / "config").string()},
+                           {"SCHEMAGEN_REGISTRY", RegistryFile().string()},
+                           {"QT_QPA_PLATFORM", "no-such-platform"}};
+        return run;
+    }
+
+    // The summary as the response-file mode prints it on standard output.
+    std::string CdSummary(const std::string& scriptName) const {
+        std::string folder = Out().string();
+        for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return "Loadwright Scripts Created: SCHEMAGEN created the following Loadwright script files in " +
+               folder + "\n\n" + scriptName + "\n";
+    }
+
+    ScratchFolder cdScratch_;
+};
+
+// A built program run under ptrace, so that a test can hold it at a moment
+// it recognises (the entry to a system call) and act there, sending it a
+// signal or running another program meanwhile, without any timing. Its
+// standard output and error go to files.
+class TracedProgram {
+public:
+    // What the program is about to do, shown at the entry to a system call.
+    using Moment = std::function<bool(pid_t pid, const __ptrace_syscall_info& call)>;
+
+    TracedProgram(const ProgramRun& run, const fs::path& outFile, const fs::path& errFile) {
+        std::vector<std::string> args{run.program};
+        args.insert(args.end(), run.arguments.begin(), run.arguments.end());
+        std::vector<std::string> env;
+        for (const auto& [name, value] : run.environment) env.push_back(name + "=" + value);
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int in = ::open("/dev/null", O_RDONLY);
+            if (out < 0 || err < 0 || in < 0) ::_exit(126);
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(125);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        // The first stop is at the start of the new program.
+        if (::waitpid(pid_, &status, 0) != pid_ || !WIFSTOPPED(status)) {
+            ended_ = true;
+            status_ = status;
+            return;
+        }
+        // A program that starts itself again (as a sanitizer run-time may)
+        // stops at an event, not with a signal that would end it.
+        ::ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
+                 PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    }
+    ~TracedProgram() {
+        if (ended_) return;
+        ::kill(pid_, SIGKILL);
+        if (traced_) ::ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+        Wait();
+    }
+    TracedProgram(const TracedProgram&) = delete;
+    TracedProgram& operator=(const TracedProgram&) = delete;
+
+    // Lets the program run until it enters a system call at which `moment`
+    // holds, and holds it there; false when it ended first.
+    bool RunUntil(const Moment& moment) {
+        int passOn = 0;  // a signal of the program's own, handed on at the next step
+        while (traced_ && !ended_) {
+            if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, passOn) != 0) return false;
+            passOn = 0;
+            int status = 0;
+            if (::waitpid(pid_, &status, 0) != pid_) return false;
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                ended_ = true;
+                status_ = status;
+                return false;
+            }
+            if (status >> 16 != 0) continue;  // an event stop
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                passOn = WSTOPSIG(status);
+                continue;
+            }
+            __ptrace_syscall_info call{};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof call, &call) <= 0) continue;
+            if (call.op == PTRACE_SYSCALL_INFO_ENTRY && moment(pid_, call)) return true;
+        }
+        return false;
+    }
+
+    // Sends the signal to the held program; it is delivered once the system
+    // call it stands at is done, after the program was let go.
+    void Signal(int signalNumber) const { ::kill(pid_, signalNumber); }
+
+    // Lets the program go on, no longer traced, to its end; its wait status.
+    int Release() {
+        if (traced_ && !ended_) ::ptrace(PTRACE_DETACH, pid_, nullptr, 0);
+        traced_ = false;
+        return Wait();
+    }
+
+private:
+    int Wait() {
+        if (!ended_) {
+            while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+            }
+            ended_ = true;
+        }
+        return status_;
+    }
+
+    pid_t pid_ = -1;
+    bool traced_ = true;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+// The file a descriptor of a running program is open on.
+inline fs::path OpenFileOf(pid_t pid, long long fd) {
+    std::error_code ec;
+    return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ec);
 }
 
 }  // namespace schemagen::faults

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -348,28 +350,70 @@ TEST_F(DataFileMergeTest, AParameterFileThatCannotBeWrittenEndsTheCommand) {
         const char* name;
         const char* verb;
         int number;
-    } cases[] = {{"a folder", "Opening", EISDIR}, {"a full disk", "Writing", ENOSPC}};
+        rlim_t fileSizeLimit;  // 0: none
+    } cases[] = {{"a folder", "Opening", EISDIR, 0}, {"a file size limit", "Writing", EFBIG, 40}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(param);
-        if (c.number == EISDIR) {
-            fs::create_directory(param);
-        } else {
-            fs::create_symlink("/dev/full", param);
-        }
+        if (c.number == EISDIR) fs::create_directory(param);
         host = RecordingUiHost();
         run.mergeActive = true;
 
-        ASSERT_EQ(CreateScripts({"PY-ENG", "PY-FRA"}).result, CreateScriptsResult::MergeEnded);
-        ASSERT_EQ(host.messages.size(), 1u);
-        EXPECT_EQ(host.messages[0].text, "Error : " + std::to_string(c.number) + "\r" + c.verb + " " +
-                                             param.string() + "\r" + std::strerror(c.number));
-        EXPECT_FALSE(run.mergeActive);
-        EXPECT_FALSE(host.busy);
-        EXPECT_EQ(state.dbKindSuffix, "dmo");
-        EXPECT_FALSE(state.mergeServer);
-        EXPECT_FALSE(fs::exists(root.path() / "out/HRDMOORA.LWS"));
+        // Run in a child, so that the limit does not reach this process; the
+        // child reports what differs from the expected outcome.
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(report[0]);
+            if (c.fileSizeLimit != 0) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            std::string differs;
+            if (CreateScripts({"PY-ENG", "PY-FRA"}).result != CreateScriptsResult::MergeEnded) differs += "result; ";
+            const std::string expected = "Error : " + std::to_string(c.number) + "\r" + c.verb + " " +
+                                         param.string() + "\r" + std::strerror(c.number);
+            if (host.messages.size() != 1 || host.messages[0].text != expected) differs += "message; ";
+            if (run.mergeActive || host.busy || state.dbKindSuffix != "dmo" || state.mergeServer)
+                differs += "state; ";
+            if (fs::exists(root.path() / "out/HRDMOORA.LWS")) differs += "a setup script; ";
+            (void)!write(report[1], differs.data(), differs.size());
+            _exit(0);
+        }
+        close(report[1]);
+        std::string differs;
+        char chunk[256];
+        for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;)
+            differs.append(chunk, static_cast<std::size_t>(got));
+        close(report[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(differs, "");
+        // A parameter file that could not be written whole is not left behind, nor its temporary file.
+        if (c.number != EISDIR) {
+            EXPECT_TRUE(fs::is_empty(root.path() / "log"));
+        }
     }
+}
+
+// The log folder is often the shared temporary folder: a link planted at the
+// parameter file's name is replaced by the file, and what it points at is
+// never written.
+TEST_F(DataFileMergeTest, ALinkPlantedAtTheParameterFileIsReplacedNotFollowed) {
+    const fs::path param = root.path() / "log/datfiles.txt";
+    const fs::path target = root.Write("someone-elses-file", "not yours\n");
+    fs::create_symlink(target, param);
+
+    ASSERT_EQ(CreateScripts({"PY-ENG", "PY-FRA"}).result, CreateScriptsResult::WrittenMerging);
+    EXPECT_EQ(WaitForClick().clicks, 1);
+
+    EXPECT_FALSE(fs::is_symlink(param));
+    EXPECT_EQ(ReadFile(param), ExpectedParamFile(state.dataDir, LogPrefix(), "SD"));
+    EXPECT_EQ(ReadFile(target), "not yours\n");
 }
 
 TEST_F(DataFileMergeTest, TheNextMergeReplacesTheObjectOfTheLastOne) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "tests/support/RecordingUiHost.h"
+#include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Lines;
+using testing::Listing;
 using testing::ReadFile;
 using testing::RecordingUiHost;
 using testing::TempDir;
@@ -193,21 +196,25 @@ TEST_F(CreateScriptsTest, RefusesAFieldWithALineBreakBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
 }
 
-TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndKeepsWhatWasWritten) {
+TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndLeavesThePreviousScript) {
+    ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
+    const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
+    const std::string previous = ReadFile(output);
+    host = RecordingUiHost{};
+    run = ScriptRunState{};
+
     // HR-ENG and AA-ENG have input scripts; BB-ENG, the third element, has none.
     const CreateScriptsOutcome outcome = Run(Input({"AA-ENG", "BB-ENG"}));
     ASSERT_EQ(outcome.result, CreateScriptsResult::FileError);
     ASSERT_EQ(host.messages.size(), 1u);
-    const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
     EXPECT_EQ(host.messages[0].title, kProgramTitle);
     EXPECT_EQ(Lines(host.messages[0].text),
               "Create Scripts File Error : 2\nNo such file or directory\nInput file :  " +
                   (cd.path() / "scripts" / "BBENGS.LWS").string() + "\nOutput file: " + output.string() +
                   "\n\nVerify that Input file and Output file directory exists.");
-    const std::string partial = ReadFile(output);
-    EXPECT_NE(partial.find("REM - Sample  AASYS US English Database import"), std::string::npos);
-    EXPECT_EQ(partial.find("REM - Other"), std::string::npos);
-    EXPECT_EQ(partial.find("Final Database cleanup"), std::string::npos);
+    // What was written of the new script is gone with its temporary file.
+    EXPECT_EQ(ReadFile(output), previous);
+    EXPECT_EQ(Listing(cd.path() / "out"), std::vector<std::string>{"HRSYSDB2.LWS"});
     EXPECT_EQ(run.lastScriptName, "");
     EXPECT_EQ(state.dbKindSuffix, "sys");
     EXPECT_FALSE(host.busy);
@@ -256,7 +263,9 @@ TEST_F(CreateScriptsTest, WithMergeTheSummaryWaitsAndThePointerStaysBusy) {
     EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
 }
 
-TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsError) {
+TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsErrorAndLeavesThePreviousScript) {
+    const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
+    testing::WriteFile(output, "the previous setup script\r\n");
     // A file size limit makes the writes fail part way; run it in a child so
     // the limit does not touch the test process.
     const pid_t child = fork();
@@ -267,13 +276,28 @@ TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsError) {
         setrlimit(RLIMIT_FSIZE, &limit);
         const CreateScriptsOutcome outcome = Run(Input({"AA-ENG"}));
         const bool reported = outcome.result == CreateScriptsResult::FileError && host.messages.size() == 1 &&
-                              host.messages[0].text.find("Create Scripts File Error : 27\rFile too large") == 0;
+                              host.messages[0].text.find("Create Scripts File Error : 27\rFile too large") == 0 &&
+                              host.messages[0].text.find("\rOutput file: " + output.string() + "\r") !=
+                                  std::string::npos;
         _exit(reported && run.lastScriptName.empty() ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(output), "the previous setup script\r\n");
+    EXPECT_EQ(Listing(cd.path() / "out"), std::vector<std::string>{"HRSYSDB2.LWS"});
+}
+
+// The script holds the access password in clear.
+TEST_F(CreateScriptsTest, TheSetupScriptIsTheOwnersAloneWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0000}, mode_t{0022}}) {
+        const mode_t previous = umask(mask);
+        const CreateScriptsResult result = Run(Input({"AA-ENG"})).result;
+        umask(previous);
+        ASSERT_EQ(result, CreateScriptsResult::Written);
+        EXPECT_EQ(fs::status(cd.path() / "out" / "HRSYSDB2.LWS").permissions(), fs::perms(0600)) << mask;
+    }
 }
 
 TEST(WorkList, OrdersByLanguageWithTheBaseProductInFrontOfEachGroup) {

@@ -1,0 +1,211 @@
+#include "setup/platform/StagedFile.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Write(StagedFile& file, const std::string& text) {
+    std::ostream out(&file.buffer());
+    out << text;
+    out.flush();
+}
+
+// Runs `body` in a child process and returns its wait status; the child ends
+// with status 0 when body returns true.
+int InChild(const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child == 0) _exit(body() ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+class StagedFileTest : public ::testing::Test {
+protected:
+    fs::path Final() const { return dir.path() / "SCRIPT.LWS"; }
+    TempDir dir;
+};
+
+TEST_F(StagedFileTest, CommitsTheWholeFileWithTheModeAskedWhateverTheUmask) {
+    const struct {
+        StagedFileMode mode;
+        mode_t umask;
+        fs::perms expected;
+    } cases[] = {
+        {StagedFileMode::OwnerOnly, 0000, fs::perms(0600)}, {StagedFileMode::OwnerOnly, 0022, fs::perms(0600)},
+        {StagedFileMode::OwnerOnly, 0277, fs::perms(0600)}, {StagedFileMode::Default, 0000, fs::perms(0666)},
+        {StagedFileMode::Default, 0022, fs::perms(0644)},   {StagedFileMode::Default, 0077, fs::perms(0600)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "umask " << std::oct << c.umask);
+        fs::remove(Final());
+        const mode_t previous = umask(c.umask);
+        StagedFile file;
+        const bool created = file.Create(Final().string(), c.mode);
+        umask(previous);
+        ASSERT_TRUE(created) << file.error().text;
+        Write(file, "whole\r\n");
+        ASSERT_TRUE(file.Commit()) << file.error().text;
+        EXPECT_EQ(ReadFile(Final()), "whole\r\n");
+        EXPECT_EQ(fs::status(Final()).permissions(), c.expected);
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+    }
+}
+
+TEST_F(StagedFileTest, ThePreviousFileStaysUntilTheCommitAndAFileNotCommittedIsRemoved) {
+    dir.Write("SCRIPT.LWS", "previous\r\n");
+    {
+        StagedFile file;
+        ASSERT_TRUE(file.Create(Final().string(), StagedFileMode::OwnerOnly));
+        Write(file, std::string(300 * 1024, 'x'));  // more than the buffer: on the disk already
+        EXPECT_EQ(ReadFile(Final()), "previous\r\n");
+        ASSERT_EQ(Names(dir.path()).size(), 2u);
+        EXPECT_EQ(fs::path(file.temporaryPath()).parent_path(), dir.path());
+    }
+    EXPECT_EQ(ReadFile(Final()), "previous\r\n");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+}
+
+// Two writers of one name at the same time: each has its own temporary file,
+// and the last rename puts one whole file in place, never a mix.
+TEST_F(StagedFileTest, TwoWritersOfOneNameLeaveOneWholeFile) {
+    StagedFile first, second;
+    ASSERT_TRUE(first.Create(Final().string(), StagedFileMode::OwnerOnly));
+    ASSERT_TRUE(second.Create(Final().string(), StagedFileMode::OwnerOnly));
+    const std::string a(100 * 1024, 'a'), b(70 * 1024, 'b');
+    Write(first, a.substr(0, a.size() / 2));
+    Write(second, b);
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(ReadFile(Final()), b);
+    Write(first, a.substr(a.size() / 2));
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(ReadFile(Final()), a);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+}
+
+TEST_F(StagedFileTest, ALinkAtTheFinalNameIsReplacedAndItsTargetNeverWritten) {
+    const fs::path target = dir.Write("elsewhere/target", "someone else's\n");
+    for (const fs::path& pointsAt : {target, dir.path() / "elsewhere/missing"}) {
+        SCOPED_TRACE(pointsAt);
+        fs::remove(Final());
+        fs::create_symlink(pointsAt, Final());
+        StagedFile file;
+        ASSERT_TRUE(file.Create(Final().string(), StagedFileMode::Default));
+        Write(file, "mine\n");
+        ASSERT_TRUE(file.Commit()) << file.error().text;
+        EXPECT_FALSE(fs::is_symlink(Final()));
+        EXPECT_EQ(ReadFile(Final()), "mine\n");
+        EXPECT_EQ(ReadFile(target), "someone else's\n");
+        EXPECT_FALSE(fs::exists(dir.path() / "elsewhere/missing"));
+    }
+}
+
+TEST_F(StagedFileTest, RefusesAFolderAndAFileItsOwnerProtectedFromWriting) {
+    fs::create_directory(Final());
+    StagedFile file;
+    EXPECT_FALSE(file.Create(Final().string(), StagedFileMode::OwnerOnly));
+    EXPECT_EQ(file.error().number, EISDIR);
+    fs::remove(Final());
+
+    // Root may write any file, so as root the case is made by 'nobody'.
+    const passwd* nobody = getuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (getuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user 'nobody' to run the case as";
+    dir.Write("SCRIPT.LWS", "protected\n");
+    fs::permissions(Final(), fs::perms(0444));
+    if (nobody != nullptr) {
+        ASSERT_EQ(chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(chown(Final().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    const int status = InChild([&] {
+        if (nobody != nullptr && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return false;
+        StagedFile protectedFile;
+        return !protectedFile.Create(Final().string(), StagedFileMode::OwnerOnly) &&
+               protectedFile.error().number == EACCES;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(Final()), "protected\n");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+}
+
+// The program ends by the signal, as with its default action, and the
+// temporary file is gone.
+TEST_F(StagedFileTest, AnInterruptTerminationOrHangUpRemovesTheTemporaryFile) {
+    dir.Write("SCRIPT.LWS", "previous\r\n");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int status = InChild([&] {
+            StagedFile file;
+            if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return false;
+            Write(file, std::string(100 * 1024, 'x'));
+            raise(signal);
+            return false;
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadFile(Final()), "previous\r\n");
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+    }
+}
+
+// Started under nohup, the program goes on after a hang-up and commits.
+TEST_F(StagedFileTest, ASignalIgnoredBeforehandStaysIgnored) {
+    const int status = InChild([&] {
+        ::signal(SIGHUP, SIG_IGN);
+        StagedFile file;
+        if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return false;
+        raise(SIGHUP);
+        Write(file, "after the hang-up\n");
+        return file.Commit();
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(Final()), "after the hang-up\n");
+}
+
+// A child forked to start another program inherits the handler until it runs
+// that program; a signal to it must not take its parent's file away.
+TEST_F(StagedFileTest, AForkedChildsSignalLeavesItsParentsFile) {
+    const int status = InChild([&] {
+        StagedFile file;
+        if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return false;
+        const int grandchild = InChild([] {
+            raise(SIGTERM);
+            return true;
+        });
+        if (!WIFSIGNALED(grandchild) || !fs::exists(file.temporaryPath())) return false;
+        Write(file, "committed\n");
+        return file.Commit();
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(Final()), "committed\n");
+}
+
+}  // namespace
+}  // namespace schemagen
