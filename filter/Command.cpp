@@ -2,6 +2,7 @@
 
 #include "filter/FileSearch.h"
 #include "filter/FilterRule.h"
+#include "filter/PendingFile.h"
 #include "filter/TextIo.h"
 
 #include <fcntl.h>
@@ -10,8 +11,11 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -25,6 +29,21 @@ constexpr std::string_view kLastResortTemporaryFolder = "c:";
 constexpr std::string_view kLastResortTemporaryFolder = "/tmp";
 #endif
 
+// A folder opened only to name files in it: no read permission is needed,
+// just as for a path through it.
+#ifdef O_PATH
+constexpr int kFolderReference = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderReference = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The reasons of the program's own for not opening a file, where the system
+// would have opened it.
+constexpr std::string_view kNotARegularFile = "Not a regular file";
+constexpr std::string_view kALinkNotFollowed = "A symbolic link, which is not followed";
+constexpr std::string_view kOwnedByAnotherUser = "Owned by another user";
+constexpr std::string_view kAnotherNameLeadsThere = "Another name leads to the same file (a hard link)";
+
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
@@ -34,22 +53,96 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
 struct FileIdentity {
     dev_t device;
     ino_t inode;
     bool operator==(const FileIdentity&) const = default;
 };
 
+FileIdentity identityOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino};
+}
+
 // What a path leads to, links followed; nothing when it leads nowhere.
 std::optional<FileIdentity> identityOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{info.st_dev, info.st_ino};
+    return identityOf(info);
+}
+
+std::optional<FileIdentity> identityOf(const FileDescriptor& file) {
+    struct stat info {};
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0) return std::nullopt;
+    return identityOf(info);
+}
+
+// What the name in the folder leads to, links followed.
+std::optional<FileIdentity> identityAt(const FileDescriptor& folder, const std::string& name) {
+    struct stat info {};
+    if (::fstatat(folder.get(), name.c_str(), &info, 0) != 0) return std::nullopt;
+    return identityOf(info);
+}
+
+// Why a file found under the log's name must not be written: the folder is
+// often shared, and anyone may have put something there first. Empty when
+// it is this user's own regular file that no other name leads to.
+std::string_view unsafeLogReason(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return kNotARegularFile;
+    if (info.st_uid != ::geteuid()) return kOwnedByAnotherUser;
+    if (info.st_nlink != 1) return kAnotherNameLeadsThere;
+    return {};
+}
+
+// Why a file could not be opened: the system's error number, or a reason of
+// the program's own.
+struct OpenFailure {
+    int error = 0;
+    std::string_view reason = {};
+
+    explicit operator bool() const { return error != 0 || !reason.empty(); }
+    std::string text() const { return reason.empty() ? errorText(error) : std::string(reason); }
+};
+
+// What the output folder held under an input's name before the run.
+struct OutputBefore {
+    bool exists = false;
+    bool isFolder = false;
+    mode_t permissions = 0;
+};
+
+// The temporary names are hard to guess, so that no one can put a file in
+// the way of the next one, and long, so that two runs never pick the same.
+std::string makeTemporaryName() {
+    static std::mt19937_64 random = [] {
+        auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 32);
+        try {
+            std::random_device device;
+            seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+        } catch (const std::exception&) {
+            // The clock and the process number alone still differ from run to run.
+        }
+        return std::mt19937_64(seed);
+    }();
+    constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = ".hashfix-";
+    for (int i = 0; i < 12; ++i) name += kLetters[random() % kLetters.size()];
+    return name;
 }
 
 // The output file, written under a temporary name beside its final place and
 // renamed into place only when it is complete. Until then the previous file of
-// that name stays as it was; a file that is not committed is removed.
+// that name stays as it was; a file that is not committed is removed, also
+// when a signal ends the run.
 class ReplacementFile {
 public:
     ReplacementFile() = default;
@@ -58,24 +151,37 @@ public:
     ~ReplacementFile() { discard(); }
 
     // Returns 0 or the error number.
-    int create(std::string_view folder, std::string finalPath, mode_t permissions) {
-        finalPath_ = std::move(finalPath);
-        struct stat existing {};
+    int create(int folderFd, const std::string& name, const OutputBefore& before) {
         // The rename would fail on a folder only after the whole file was written.
-        if (::stat(finalPath_.c_str(), &existing) == 0) {
-            if (S_ISDIR(existing.st_mode)) return EISDIR;
-            // The rename needs only the folder's permission: a copy its owner
-            // protected from writing must not be replaced behind their back.
-            if (::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+        if (before.isFolder) return EISDIR;
+        // The rename needs only the folder's permission: a copy its owner
+        // protected from writing must not be replaced behind their back.
+        if (before.exists && ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+        // A new output gets what the run-time library's create gives (0666
+        // less the umask); a replaced one keeps its mode. The temporary file
+        // is never more open than the final one will be, as a reader that
+        // opened it early would keep reading.
+        const mode_t mode = before.exists ? before.permissions : 0666;
+        for (int attempt = 0; attempt < 100 && !fd_.isOpen(); ++attempt) {
+            std::string temporaryName = makeTemporaryName();
+            setPendingFile(folderFd, temporaryName.c_str());
+            const int fd = ::openat(folderFd, temporaryName.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd < 0) {
+                const int error = errno;
+                clearPendingFile();
+                if (error != EEXIST) return error;
+                continue;  // someone else's file: try another name
+            }
+            fd_ = FileDescriptor(fd);
+            folderFd_ = folderFd;
+            finalName_ = name;
+            temporaryName_ = std::move(temporaryName);
         }
-        std::string pattern = joinPath(folder, ".hashfix-XXXXXX");
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) return errno;
-        fd_ = FileDescriptor(fd);
-        temporaryPath_ = std::move(pattern);
-        // mkstemp makes the file private; the copy keeps the input's permissions.
-        // Where the file system has no permissions to set, the content still counts.
-        (void)::fchmod(fd, permissions);
+        if (!fd_.isOpen()) return EEXIST;
+        // The umask took its share of the kept mode too. Where the file
+        // system has no permissions to set, the content still counts.
+        if (before.exists) (void)::fchmod(fd_.get(), before.permissions);
         return 0;
     }
 
@@ -84,38 +190,59 @@ public:
     // Closes the file and puts it in its place; returns 0 or the error number.
     int commit() {
         if (const int error = fd_.close(); error != 0) return error;
-        if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) return errno;
-        temporaryPath_.clear();
+        if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, finalName_.c_str()) != 0) return errno;
+        // A signal before this line removes a name that is no longer there.
+        clearPendingFile();
+        temporaryName_.clear();
         return 0;
     }
 
 private:
     void discard() {
-        if (temporaryPath_.empty()) return;
+        if (temporaryName_.empty()) return;
         fd_.close();
-        ::unlink(temporaryPath_.c_str());
-        temporaryPath_.clear();
+        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        clearPendingFile();
+        temporaryName_.clear();
     }
 
     FileDescriptor fd_;
-    std::string finalPath_;
-    std::string temporaryPath_;
+    int folderFd_ = -1;
+    std::string finalName_;
+    std::string temporaryName_;
 };
 
-// The log: the log file, or the screen when the file cannot be created.
+// The log: the log file, or the screen when the file cannot be opened safely.
 class Log {
 public:
     Log(Screen& screen, std::string path) : screen_(screen), path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
 
-    // Returns 0 or the error number; after a failure the log goes to the screen.
-    int open() {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) return errno;
-        file_ = FileDescriptor(fd);
+    // After a failure the log goes to the screen. The log sits under a fixed
+    // name in a folder that is often shared: it is never opened through a
+    // link, a FIFO there cannot block the run, and a file found there is
+    // emptied only once it is known to be this user's own (see
+    // unsafeLogReason).
+    OpenFailure open() {
+        const int fd =
+            ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat info {};
+            if (error == ELOOP && ::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+                return {0, kALinkNotFollowed};
+            }
+            return {error};
+        }
+        FileDescriptor file(fd);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return {errno};
+        if (const std::string_view reason = unsafeLogReason(info); !reason.empty()) return {0, reason};
+        if (::ftruncate(fd, 0) != 0) return {errno};
+        file_ = std::move(file);
         writer_.emplace(fd, kLineBufferSize);
-        return 0;
+        return {};
     }
 
     // Writes one line and pushes it out, so that what was logged stays logged
@@ -147,6 +274,12 @@ private:
     std::optional<TextModeWriter> writer_;
 };
 
+// One entry of the search, with what its output replaces.
+struct Job {
+    FoundEntry entry;
+    OutputBefore output = {};
+};
+
 class FilterRun {
 public:
     FilterRun(Screen& screen, const std::string& filespec, const std::string& outputFolder,
@@ -160,8 +293,10 @@ public:
     int run();
 
 private:
+    void openFolders();
     int refuseUnsafeOutput();
-    int processFile(const FoundEntry& entry);
+    std::optional<FileIdentity> logThatCouldBeEmptied() const;
+    int processFile(const Job& job);
     int fail(const std::string& message, bool showUsage);
     int failLogWrite(int error);
     std::string inputFolder() const { return spec_.drive + spec_.folder; }
@@ -172,7 +307,13 @@ private:
     std::string outputFolder_;
     std::string temporaryFolder_;
     Log log_;
-    std::vector<FoundEntry> entries_;
+    // Every input is opened in the folder that was searched, and every output
+    // goes into the folder that was checked, whatever happens to their paths
+    // during the run.
+    FileDescriptor inputFolderFd_;
+    FileDescriptor outputFolderFd_;
+    int outputFolderError_ = 0;  // why it could not be opened: reported at the first output
+    std::vector<Job> jobs_;
     // One pair of buffers serves every file.
     TextModeReader reader_{-1};
     TextModeWriter writer_{-1};
@@ -181,13 +322,17 @@ private:
 };
 
 int FilterRun::run() {
-    entries_ = findEntries(spec_);
+    openFolders();
+    if (inputFolderFd_.isOpen()) {
+        for (FoundEntry& entry : findEntries(inputFolderFd_.get(), pattern()))
+            jobs_.push_back({std::move(entry)});
+    }
     // Everything that could make an input file lose its content is refused
     // before anything at all is opened for writing.
     if (const int status = refuseUnsafeOutput(); status != 0) return status;
 
-    if (const int error = log_.open(); error != 0) {
-        screen_.show("Error Opening Log File : " + log_.path() + "\n" + errorText(error) +
+    if (const OpenFailure failure = log_.open()) {
+        screen_.show("Error Opening Log File : " + log_.path() + "\n" + failure.text() +
                      "\nLog will be printed to screen");
     }
     std::tm local{};
@@ -197,7 +342,7 @@ int FilterRun::run() {
         return failLogWrite(error);
     }
 
-    if (entries_.empty()) {
+    if (jobs_.empty()) {
         return fail("No Files Found matching : " + pattern() + " in " + inputFolder() + "\n", true);
     }
     screen_.show("working...\n");
@@ -213,9 +358,9 @@ int FilterRun::run() {
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
     screen_.show(processing + "\n");
 
-    for (const FoundEntry& entry : entries_) {
-        if (entry.isFolder) continue;
-        if (const int status = processFile(entry); status != 0) return status;
+    for (const Job& job : jobs_) {
+        if (job.entry.isFolder) continue;
+        if (const int status = processFile(job); status != 0) return status;
     }
 
     if (const int error = log_.close(); error != 0) return failLogWrite(error);
@@ -228,36 +373,83 @@ int FilterRun::run() {
     return 0;
 }
 
+void FilterRun::openFolders() {
+    const std::string input = inputFolder();
+    inputFolderFd_ =
+        FileDescriptor(::open(input.empty() ? "." : input.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // An empty Output Directory names no folder at all; taken as the root
+    // folder, it would let the copies overwrite anything there.
+    if (outputFolder_.empty()) {
+        outputFolderError_ = ENOENT;
+        return;
+    }
+    outputFolderFd_ = FileDescriptor(::open(outputFolder_.c_str(), kFolderReference));
+    if (!outputFolderFd_.isOpen()) outputFolderError_ = errno;
+}
+
+// The log as the log's open would accept and empty it; nothing when there is
+// no log yet or when the open will refuse it anyway.
+std::optional<FileIdentity> FilterRun::logThatCouldBeEmptied() const {
+    struct stat info {};
+    if (::lstat(log_.path().c_str(), &info) != 0 || !unsafeLogReason(info).empty()) return std::nullopt;
+    return identityOf(info);
+}
+
 int FilterRun::refuseUnsafeOutput() {
-    const auto outputFolder = identityOf(outputFolder_);  // none: reported at the first output file
-    const auto logFile = identityOf(log_.path());
+    const auto outputFolder = identityOf(outputFolderFd_);  // none: reported at the first output file
+    const auto searchedFolder = identityOf(inputFolderFd_);
     const auto logFolder = identityOf(temporaryFolder_);
-    const bool intoInputFolder =
-        outputFolder && outputFolder == identityOf(inputFolder().empty() ? "." : inputFolder());
-    for (const FoundEntry& entry : entries_) {
-        if (entry.isFolder) continue;
+    const auto logFile = logThatCouldBeEmptied();
+    const bool intoInputFolder = outputFolder && outputFolder == searchedFolder;
+    // A log with no other name is an input only through a link or as the
+    // input folder's own entry of that name.
+    const bool logInInputFolder = logFile && searchedFolder && searchedFolder == logFolder;
+    for (Job& job : jobs_) {
+        if (job.entry.isFolder) continue;
         if (intoInputFolder) {
             screen_.show("Output Directory " + outputFolder_ +
                          " is the folder of the input files: the copies would overwrite them.\n"
                          "Choose another Output Directory. Nothing was written.\n");
             return 1;
         }
-        const std::string inputPath = inputFolder() + entry.name;
-        const std::string outputPath = joinPath(outputFolder_, entry.name);
-        const auto input = identityOf(inputPath);
-        if (outputFolder && input && input == identityOf(outputPath)) {
-            screen_.show("Output file " + outputPath + " is the input file " + inputPath +
-                         " itself (a link): writing it would destroy the input.\n"
-                         "Remove that link or choose another Output Directory. Nothing was written.\n");
-            return 1;
+        const std::string& name = job.entry.name;
+        const std::string inputPath = inputFolder() + name;
+        const std::string outputPath = joinPath(outputFolder_, name);
+        // The input is looked up only where a link could lead from it to the
+        // output or to the log.
+        std::optional<std::optional<FileIdentity>> input;
+        const auto inputIdentity = [&]() {
+            if (!input) input = identityAt(inputFolderFd_, name);
+            return *input;
+        };
+        struct stat info {};
+        if (outputFolder && ::fstatat(outputFolderFd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            const bool link = S_ISLNK(info.st_mode);
+            // A link is judged by what it leads to; one that leads nowhere is
+            // replaced like a missing file.
+            if (!link || ::fstatat(outputFolderFd_.get(), name.c_str(), &info, 0) == 0) {
+                job.output = {true, S_ISDIR(info.st_mode), static_cast<mode_t>(info.st_mode & 0777)};
+                // A plain input and a plain output with no other name are two
+                // files, as they lie in two folders.
+                const bool outputHasOneName = !link && S_ISREG(info.st_mode) && info.st_nlink == 1;
+                if (!(job.entry.isPlainFile && outputHasOneName) && inputIdentity() == identityOf(info)) {
+                    screen_.show(
+                        "Output file " + outputPath + " is the input file " + inputPath +
+                        " itself (a link): writing it would destroy the input.\n"
+                        "Remove that link or choose another Output Directory. Nothing was written.\n");
+                    return 1;
+                }
+            }
         }
-        if (input && input == logFile) {
+        const bool couldBeTheLog = logFile && (!job.entry.isPlainFile ||
+                                               (logInInputFolder && equalsIgnoringCase(name, kLogFileName)));
+        if (couldBeTheLog && inputIdentity() == logFile) {
             screen_.show("The log file " + log_.path() + " is the input file " + inputPath +
                          ": creating the log would empty it.\n"
                          "Set TEMP to another folder or change the Filespec. Nothing was written.\n");
             return 1;
         }
-        if (outputFolder && outputFolder == logFolder && entry.name == kLogFileName) {
+        if (outputFolder && outputFolder == logFolder && name == kLogFileName) {
             screen_.show("Output file " + outputPath + " would replace the log file " + log_.path() +
                          ".\nSet TEMP to another folder or choose another Output Directory. "
                          "Nothing was written.\n");
@@ -267,21 +459,34 @@ int FilterRun::refuseUnsafeOutput() {
     return 0;
 }
 
-int FilterRun::processFile(const FoundEntry& entry) {
-    const std::string inputPath = inputFolder() + entry.name;
-    FileDescriptor input(::open(inputPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!input.isOpen()) {
-        const int error = errno;
-        return fail("Error opening " + inputPath + "\n" + errorText(error) + "\n", true);
-    }
+int FilterRun::processFile(const Job& job) {
+    const std::string& name = job.entry.name;
+    const std::string inputPath = inputFolder() + name;
+    // Opening never waits (a FIFO without writer, a device), and what is not
+    // a regular file is reported instead of read: its reads could block or
+    // never end.
+    FileDescriptor input(
+        ::openat(inputFolderFd_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    OpenFailure inputFailure;
     struct stat inputInfo {};
-    const mode_t permissions = ::fstat(input.get(), &inputInfo) == 0 ? (inputInfo.st_mode & 0777) : 0644;
-
-    const std::string outputPath = joinPath(outputFolder_, entry.name);
-    ReplacementFile output;
-    if (const int error = output.create(outputFolder_, outputPath, permissions); error != 0) {
+    if (!input.isOpen() || ::fstat(input.get(), &inputInfo) != 0) {
+        inputFailure.error = errno;
+    } else if (!S_ISREG(inputInfo.st_mode)) {
+        inputFailure.reason = kNotARegularFile;
+    }
+    if (inputFailure) {
         input.close();
-        return fail("Error opening output file " + outputPath + "\n" + errorText(error) + "\n", true);
+        return fail("Error opening " + inputPath + "\n" + inputFailure.text() + "\n", true);
+    }
+    // O_NONBLOCK stays set: a regular file's reads do not heed it.
+
+    const std::string outputPath = joinPath(outputFolder_, name);
+    ReplacementFile output;
+    const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output)
+                                                     : outputFolderError_;
+    if (outputError != 0) {
+        input.close();
+        return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
     }
 
     const std::string keptAsItWas =
@@ -309,7 +514,7 @@ int FilterRun::processFile(const FoundEntry& entry) {
     }
 
     if (fileChanged) {
-        if (const int logError = log_.writeLine(entry.name); logError != 0) return failLogWrite(logError);
+        if (const int logError = log_.writeLine(name); logError != 0) return failLogWrite(logError);
         ++changedCount_;
     }
     ++processedCount_;

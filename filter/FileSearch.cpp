@@ -1,10 +1,13 @@
 #include "filter/FileSearch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace hashfix {
 
@@ -95,22 +98,32 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
     return false;
 }
 
-std::vector<FoundEntry> findEntries(const FileSpecParts& filespec) {
+std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern) {
     std::vector<FoundEntry> found;
-    const std::string folder = filespec.drive + filespec.folder;
-    const std::string pattern = filespec.name + filespec.extension;
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.empty() ? "." : folder.c_str()));
-    if (!dir) return found;
+    // The listing gets a descriptor of its own, which closedir closes.
+    const int listingFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (listingFd < 0) return found;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listingFd));
+    if (!dir) {
+        ::close(listingFd);
+        return found;
+    }
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !matchesWildcard(pattern, name)) continue;
-        // The folder flag is that of what the entry leads to, as the original
-        // platform's search sees it; a link that leads nowhere is a file that
-        // cannot be opened.
-        struct stat info {};
-        const std::string path = folder + std::string(name);
-        const bool isFolder = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        found.push_back({std::string(name), isFolder});
+        FoundEntry item{std::string(name)};
+        if (entry->d_type == DT_REG) {
+            item.isPlainFile = true;
+        } else if (entry->d_type == DT_DIR) {
+            item.isFolder = true;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // The folder flag is that of what the entry leads to, as the
+            // original platform's search sees it; a link that leads nowhere
+            // is a file that cannot be opened.
+            struct stat info {};
+            item.isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        found.push_back(std::move(item));
     }
     std::sort(found.begin(), found.end(), searchOrder);
     return found;

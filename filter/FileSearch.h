@@ -34,12 +34,16 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 struct FoundEntry {
     std::string name;  // as it is stored in the folder
     bool isFolder = false;
+    // The folder's entry says it is a regular file itself, not a link or
+    // anything else: its name is the only way to it from this folder.
+    bool isPlainFile = false;
 };
 
-// The entries of the Filespec's folder (the current folder when it has
-// none) whose names match its name and extension parts, "." and ".." left
-// out, in a stable order: by name without regard to case. Empty when the
-// folder cannot be searched.
-std::vector<FoundEntry> findEntries(const FileSpecParts& filespec);
+// The entries of the open folder whose names match the pattern (a Filespec's
+// name and extension parts), "." and ".." left out, in a stable order: by
+// name without regard to case. Empty when the folder cannot be read. The
+// kind comes from the directory entry where the file system gives it; only
+// links and entries of unknown kind are looked up.
+std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern);
 
 }  // namespace hashfix

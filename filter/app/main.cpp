@@ -1,4 +1,5 @@
 #include "filter/Command.h"
+#include "filter/PendingFile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     // A write past the file size limit is then a failed write that is reported
     // and cleaned up, instead of a signal that ends the run midway.
     std::signal(SIGXFSZ, SIG_IGN);
+    // An interrupted run leaves no half-written output behind.
+    hashfix::removePendingFileOnTermination();
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
     StandardOutput screen;

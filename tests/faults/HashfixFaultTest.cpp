@@ -5,11 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <random>
-#include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 
-#include "tests/faults/FaultSupport.h"
+#include <cstring>
+#include <random>
+
+#include "tests/faults/HashfixFaults.h"
 #include "tests/faults/HashfixReference.h"
 
 namespace schemagen::faults {
@@ -17,70 +19,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-const std::string kUsage =
-    "\nUSAGE : HASHFIX [Filespec] [Output Directory]\n"
-    "        Filters SQR and SQC files for correct Informix syntax.\n"
-    "        Filespec can be single file or wildcards.\n"
-    "        Output Directory must exist.\n";
-const std::string kKeptAsItWas =
-    "The output file was left as it was before this run; correct the problem and run HASHFIX again.\n";
-
-std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class HashfixFaults : public ::testing::Test {
-protected:
-    HashfixFaults() {
-        for (const fs::path& folder : {in(), out(), temp()}) fs::create_directory(folder);
-    }
-
-    fs::path in() const { return scratch_.path() / "in"; }
-    fs::path out() const { return scratch_.path() / "out"; }
-    fs::path temp() const { return scratch_.path() / "temp"; }
-    std::string inPath(const std::string& pattern) const { return (in() / pattern).string(); }
-    std::string outPath(const std::string& name) const { return (out() / name).string(); }
-
-    ProgramResult Hashfix(std::vector<std::string> arguments, ProgramRun run = {}) const {
-        run.program = HASHFIX_PATH;
-        run.arguments = std::move(arguments);
-        run.environment = {{"TEMP", temp().string()}};
-        return RunProgram(run);
-    }
-
-    std::string Opening(const std::string& pattern) const {
-        return "working...\nProcessing " + pattern + " in " + in().string() + "/ to " + out().string() + "\n";
-    }
-
-    // The log as lines, its CR LF line ends taken off.
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        std::istringstream log(Contents(temp() / "hashfix.log"));
-        for (std::string line; std::getline(log, line);) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    // The account for a case that must meet permission bits, which root would
-    // pass; the folders the run writes into are handed to it.
-    Account OrdinaryUserFor(std::initializer_list<fs::path> writable) {
-        const std::optional<Account> account = OrdinaryAccount();
-        if (!account) {
-            ADD_FAILURE() << "running as root, and there is no user 'nobody' to run the case as";
-            return {};
-        }
-        for (const fs::path& folder : writable) GiveTo(folder, *account);
-        const ProgramResult probe = RunProgram({.program = HASHFIX_PATH, .account = account});
-        EXPECT_EQ(probe.startError, "") << "hashfix cannot be started as the ordinary user";
-        return *account;
-    }
-
-    ScratchFolder scratch_;
-};
 
 // --- Permissions -----------------------------------------------------------
 
@@ -159,6 +97,211 @@ TEST_F(HashfixFaults, UnreadableInput) {
     EXPECT_EQ(TreeFingerprints(in()), inputs);
 }
 
+fs::perms Permissions(const fs::path& path) {
+    return fs::status(path).permissions();
+}
+
+// Sets the umask of the test process, which a run started meanwhile inherits,
+// and puts the earlier one back at the end of the scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+struct UmaskCase {
+    std::string name;
+    mode_t umask;
+    fs::perms expected;
+};
+
+void PrintTo(const UmaskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HashfixNewOutput : public HashfixFaults, public ::testing::WithParamInterface<UmaskCase> {};
+
+// Sound: a new output gets what a text-mode create by the run-time library
+// gives, 0666 less the umask, whatever the input's own bits: a 0777 input
+// never makes a world-writable or executable copy.
+TEST_P(HashfixNewOutput, GetsTheModeOfAPlainCreate) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    fs::permissions(in() / "a.sqr", fs::perms::all);
+    const ScopedUmask mask(GetParam().umask);
+
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()});
+
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(Permissions(out() / "a.sqr"), GetParam().expected);
+    EXPECT_EQ(Permissions(in() / "a.sqr"), fs::perms::all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HashfixNewOutput,
+                         ::testing::Values(UmaskCase{"Umask022", 022, static_cast<fs::perms>(0644)},
+                                           UmaskCase{"Umask077", 077, static_cast<fs::perms>(0600)},
+                                           UmaskCase{"Umask002", 002, static_cast<fs::perms>(0664)}),
+                         [](const auto& info) { return info.param.name; });
+
+// Sound: read-only inputs (as copied from a CD) give outputs that the next run
+// may replace, for root and for an ordinary user alike: both runs succeed and
+// write the same copies.
+TEST_F(HashfixFaults, ReadOnlyInputsCopiedTwice) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    WriteFile(in() / "b.sqr", "let #b = 2\r\n");
+    for (const char* name : {"a.sqr", "b.sqr"}) fs::permissions(in() / name, static_cast<fs::perms>(0444));
+    const ScopedUmask mask(022);
+    for (const bool asOrdinaryUser : {false, true}) {
+        SCOPED_TRACE(asOrdinaryUser ? "as an ordinary user" : "as the one who runs the tests");
+        fs::remove_all(out());
+        fs::create_directory(out());
+        ProgramRun run;
+        if (asOrdinaryUser) run.account = OrdinaryUserFor({out(), temp()});
+        for (int round = 1; round <= 2; ++round) {
+            const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()}, run);
+
+            EXPECT_EQ(result.status, 0) << "run " << round << ": " << result;
+            EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
+            EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+            EXPECT_EQ(Contents(out() / "b.sqr"), "let #b = 2\r\n");
+            for (const char* name : {"a.sqr", "b.sqr"})
+                EXPECT_EQ(Permissions(out() / name), static_cast<fs::perms>(0644)) << name;
+        }
+    }
+}
+
+// Sound: a replaced output keeps the mode its owner gave it (here private to
+// them), not the input's and not the umask's.
+TEST_F(HashfixFaults, ReplacedOutputKeepsItsMode) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    WriteFile(in() / "b.sqr", "let #b = 2\r\n");
+    WriteFile(out() / "a.sqr", "the previous copy\r\n");
+    WriteFile(out() / "b.sqr", "the previous copy\r\n");
+    fs::permissions(out() / "a.sqr", static_cast<fs::perms>(0600));
+    fs::permissions(out() / "b.sqr", static_cast<fs::perms>(0664));
+    const ScopedUmask mask(027);
+
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()});
+
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(Contents(out() / "b.sqr"), "let #b = 2\r\n");
+    EXPECT_EQ(Permissions(out() / "a.sqr"), static_cast<fs::perms>(0600));
+    EXPECT_EQ(Permissions(out() / "b.sqr"), static_cast<fs::perms>(0664));
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
+}
+
+// --- Output Directory -----------------------------------------------------
+
+// Sound: an empty Output Directory names no folder; it is refused exactly as
+// a folder that does not exist is (the documented "Error opening output
+// file" failure, "No such file or directory", status 1), and nothing is
+// written, least of all into the root folder.
+TEST_F(HashfixFaults, EmptyOutputDirectoryIsAMissingFolder) {
+    // A name of this scratch folder's own, so that a copy written into the
+    // root folder is known to be this run's.
+    const std::string name = scratch_.path().filename().string() + ".sqr";
+    WriteFile(in() / name, "ACCOUNT#\r\n");
+    const fs::path strayCopy = fs::path("/") / name;
+    const auto inputs = TreeFingerprints(in());
+
+    for (const std::string& outputFolder : {(scratch_.path() / "missing").string(), std::string()}) {
+        SCOPED_TRACE("Output Directory \"" + outputFolder + "\"");
+        const ProgramResult result = Hashfix({inPath("*.sqr"), outputFolder});
+
+        EXPECT_EQ(result.status, 1) << result;
+        EXPECT_EQ(result.out, "working...\nProcessing *.sqr in " + in().string() + "/ to " + outputFolder +
+                                  "\nError opening output file " + outputFolder + "/" + name +
+                                  "\nNo such file or directory\n" + kUsage);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(strayCopy))) << "a copy was written to " << strayCopy;
+        fs::remove(strayCopy);
+        EXPECT_EQ(TreeFingerprints(in()), inputs);
+        EXPECT_EQ(LogLines().size(), 2U);
+    }
+}
+
+// --- Inputs that are not regular files -------------------------------------
+
+struct SpecialInputCase {
+    std::string name;
+    // Makes the special file under the path; elsewhere is a folder for what a link leads to.
+    void (*make)(const fs::path& path, const fs::path& elsewhere);
+    // The system refuses to open a socket at all, with a reason of its own.
+    std::string reason = "Not a regular file";
+};
+
+void PrintTo(const SpecialInputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void MakeFifo(const fs::path& path) {
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+void MakeSocket(const fs::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.string().size() >= sizeof address.sun_path) throw std::runtime_error("socket path too long");
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);  // the socket file stays
+    if (!bound) throw std::runtime_error("cannot make a socket file");
+}
+
+class HashfixSpecialInput : public HashfixFaults, public ::testing::WithParamInterface<SpecialInputCase> {};
+
+// Sound: a name matched by the Filespec that is not a regular file (it could
+// block the open or every read, or never end) is reported at once with the
+// usual "Error opening" failure, "Not a regular file" (or the system's
+// reason where it cannot be opened at all), status 1, like a file that cannot
+// be opened: the run never hangs, the files before it are copied,
+// nothing is written for it or behind it, and the special file stays.
+TEST_P(HashfixSpecialInput, IsReportedWithoutBlocking) {
+    const fs::path elsewhere = scratch_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    GetParam().make(in() / "m.sqr", elsewhere);
+    WriteFile(in() / "z.sqr", "ZONE#\r\n");
+    const fs::file_status before = fs::symlink_status(in() / "m.sqr");
+
+    // The limits keep a run that does block or read on and on from harming the machine.
+    const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()},
+                                         {.fileSizeLimit = 8 << 20, .hangLimit = std::chrono::seconds(60)});
+
+    EXPECT_FALSE(result.hung) << result;
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening " + inPath("m.sqr") + "\n" + GetParam().reason +
+                              "\n" + kUsage);
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
+    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(fs::symlink_status(in() / "m.sqr").type(), before.type());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HashfixSpecialInput,
+    ::testing::Values(
+        SpecialInputCase{"Fifo", [](const fs::path& path, const fs::path&) { MakeFifo(path); }},
+        SpecialInputCase{"Socket", [](const fs::path& path, const fs::path&) { MakeSocket(path); },
+                         "No such device or address"},
+        SpecialInputCase{"LinkToAFifo",
+                         [](const fs::path& path, const fs::path& elsewhere) {
+                             MakeFifo(elsewhere / "fifo");
+                             fs::create_symlink(elsewhere / "fifo", path);
+                         }},
+        // A device that never ends, and one that is always empty.
+        SpecialInputCase{"LinkToDevZero", [](const fs::path& path,
+                                             const fs::path&) { fs::create_symlink("/dev/zero", path); }},
+        SpecialInputCase{"LinkToDevNull", [](const fs::path& path,
+                                             const fs::path&) { fs::create_symlink("/dev/null", path); }}),
+    [](const auto& info) { return info.param.name; });
+
 // --- File size limit -------------------------------------------------------
 
 struct SizeLimitCase {
@@ -183,8 +326,7 @@ class HashfixSizeLimit : public HashfixFaults, public ::testing::WithParamInterf
 TEST_P(HashfixSizeLimit, StopsCleanlyWhereTheLimitIsMet) {
     const SizeLimitCase& c = GetParam();
     WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
-    std::string big;
-    while (big.size() < 300 * 1024) big += "let #total = #total + &ORDER# \r\n";
+    const std::string big = ReportLines(300 * 1024);
     WriteFile(in() / "big.sqr", big);
     WriteFile(in() / "z.sqr", "ZONE#\r\n");
     if (c.previousCopy) WriteFile(out() / "big.sqr", "the previous copy\r\n");

@@ -2,6 +2,9 @@
 
 #include "tests/filter/FilterTestSupport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace hashfix {
@@ -71,25 +74,48 @@ INSTANTIATE_TEST_SUITE_P(
                       // Bytes from 0x80 up are compared as they are.
                       MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}));
 
-TEST(FindEntries, ListsMatchingNamesInOrderWithTheirFolderFlag) {
+// The entries of the folder at path; -1 stands for a folder that cannot be opened.
+std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<FoundEntry> found = findEntries(fd, pattern);
+    if (fd >= 0) ::close(fd);
+    return found;
+}
+
+TEST(FindEntries, ListsMatchingNamesInOrderWithTheirKind) {
     ScratchDir dir;
     WriteFile(dir.path() / "b.sqc", "");
     WriteFile(dir.path() / "A.SQR", "");
     WriteFile(dir.path() / "c.txt", "");
     std::filesystem::create_directory(dir.path() / "Folder.sqr");
     std::filesystem::create_symlink("nowhere", dir.path() / "dangling.sqr");
+    std::filesystem::create_directory_symlink("Folder.sqr", dir.path() / "linked.sqr");
+    std::filesystem::create_symlink("A.SQR", dir.path() / "to-a.sqr");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.sqr").c_str(), 0600), 0);
 
-    const auto found = findEntries(splitFileSpec(dir.path().string() + "/*.sq?"));
-    std::vector<std::pair<std::string, bool>> got;
-    for (const auto& entry : found) got.emplace_back(entry.name, entry.isFolder);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
-                       {"A.SQR", false}, {"b.sqc", false}, {"dangling.sqr", false}, {"Folder.sqr", true}}));
+    struct Kind {
+        std::string name;
+        bool isFolder;
+        bool isPlainFile;
+        bool operator==(const Kind&) const = default;
+    };
+    std::vector<Kind> got;
+    for (const auto& entry : FindIn(dir.path(), "*.sq?"))
+        got.push_back({entry.name, entry.isFolder, entry.isPlainFile});
+    // Only a regular file's own entry is plain: a link to one may lead anywhere.
+    EXPECT_EQ(got, (std::vector<Kind>{{"A.SQR", false, true},
+                                      {"b.sqc", false, true},
+                                      {"dangling.sqr", false, false},
+                                      {"Folder.sqr", true, false},
+                                      {"linked.sqr", true, false},
+                                      {"pipe.sqr", false, false},
+                                      {"to-a.sqr", false, false}}));
 }
 
 TEST(FindEntries, FindsNothingInAMissingFolderAndNeverTheDotEntries) {
     ScratchDir dir;
-    EXPECT_TRUE(findEntries(splitFileSpec(dir.path().string() + "/missing/*")).empty());
-    EXPECT_TRUE(findEntries(splitFileSpec(dir.path().string() + "/*")).empty());
+    EXPECT_TRUE(FindIn(dir.path() / "missing", "*").empty());
+    EXPECT_TRUE(FindIn(dir.path(), "*").empty());
 }
 
 }  // namespace

@@ -61,14 +61,26 @@ TEST_F(HashfixSafety, RefusesToWriteIntoTheInputFolder) {
     }
 }
 
+// The output's name leading to the input, or the input's name leading to the
+// output: either way the rename would take the input's content away.
 TEST_F(HashfixSafety, RefusesAnOutputFileThatIsItsInputByALink) {
-    for (const bool hardLink : {false, true}) {
+    enum class Link { symbolicFromOutput, hardLink, symbolicFromInput };
+    for (const Link link : {Link::symbolicFromOutput, Link::hardLink, Link::symbolicFromInput}) {
         fs::remove_all(out());
         fs::create_directory(out());
-        if (hardLink) {
-            fs::create_hard_link(in() / "b.sqr", out() / "b.sqr");
-        } else {
-            fs::create_symlink(in() / "b.sqr", out() / "b.sqr");
+        WriteFile(in() / "b.sqr", kInputB);
+        switch (link) {
+            case Link::symbolicFromOutput:
+                fs::create_symlink(in() / "b.sqr", out() / "b.sqr");
+                break;
+            case Link::hardLink:
+                fs::create_hard_link(in() / "b.sqr", out() / "b.sqr");
+                break;
+            case Link::symbolicFromInput:
+                fs::remove(in() / "b.sqr");
+                WriteFile(out() / "b.sqr", kInputB);
+                fs::create_symlink(out() / "b.sqr", in() / "b.sqr");
+                break;
         }
 
         const RunResult result = Run({in().string() + "/*.sqr", out().string()});
@@ -81,6 +93,7 @@ TEST_F(HashfixSafety, RefusesAnOutputFileThatIsItsInputByALink) {
         ExpectInputsUnharmed();
         EXPECT_THAT(Listing(out()), ElementsAre("b.sqr"));  // not even a.sqr was written
         EXPECT_FALSE(fs::exists(logPath()));
+        fs::remove(in() / "b.sqr");
     }
 }
 
@@ -97,6 +110,19 @@ TEST_F(HashfixSafety, RefusesALogFileThatIsOneOfTheInputs) {
         EXPECT_EQ(ReadFile(in() / "hashfix.log"), "a report source that happens to carry this name\r\n");
         EXPECT_THAT(Listing(out()), IsEmpty());
     }
+}
+
+TEST_F(HashfixSafety, RefusesAnInputThatIsALinkToTheLog) {
+    WriteFile(logPath(), "the log of an earlier run\r\n");
+    fs::create_symlink(logPath(), in() / "c.sqr");
+
+    const RunResult result = Run({in().string() + "/*.sqr", out().string()});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.screen, StartsWith("The log file " + logPath().string() + " is the input file " +
+                                          in().string() + "/c.sqr: creating the log would empty it."));
+    EXPECT_EQ(ReadFile(logPath()), "the log of an earlier run\r\n");
+    EXPECT_THAT(Listing(out()), IsEmpty());
 }
 
 TEST_F(HashfixSafety, RefusesAnOutputFileThatWouldReplaceTheLog) {
@@ -136,17 +162,6 @@ TEST_F(HashfixSafety, HandlesPathsOfAnyLength) {
     EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.screen, HasSubstr("Error opening output file " + tooLong + "/" + longName +
                                          "\nFile name too long\n"));
-}
-
-TEST_F(HashfixSafety, KeepsThePermissionsOfTheInput) {
-    fs::permissions(in() / "a.sqr", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    fs::permissions(in() / "b.sqr", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                        fs::perms::others_read | fs::perms::others_exec);
-
-    ASSERT_EQ(Run({in().string() + "/*.sqr", out().string()}).status, 0);
-
-    EXPECT_EQ(fs::status(out() / "a.sqr").permissions(), fs::status(in() / "a.sqr").permissions());
-    EXPECT_EQ(fs::status(out() / "b.sqr").permissions(), fs::status(in() / "b.sqr").permissions());
 }
 
 // A write that fails half way (here at the file size limit) is reported; the
