@@ -44,20 +44,30 @@ void ParameterFields::Wire() {
     WireTextBox(c_.txtIndexSto, &ScriptParams::indexStorageGroup, true, false);
     WireTextBox(c_.txtRecowner, &ScriptParams::tableOwner, true, false);
 
-    // On DB2/400 the access ID and password follow the database name.
-    c_.txtDBname.onChange = [this] {
-        state_.scriptParams.at(0).dbName = c_.txtDBname.text();
-        if (state_.platformCode == "DB4") {
-            c_.txtAccessID.SetText(c_.txtDBname.text());
-            c_.txtAccessPW.SetText(c_.txtDBname.text());
-        }
-    };
+    c_.txtDBname.onChange = [this] { DatabaseNameChanged(); };
     c_.txtDbDATname.onChange = [this] {
         state_.scriptParams.at(state_.currentEntry).dbFileName = c_.txtDbDATname.caption();
     };
     c_.lstCreate.onClick = [this] { ShowSelectedEntry(); };
     c_.optDemo.onClick = [this] { SwitchDatabaseKind(DatabaseKind::Demo); };
     c_.optSystem.onClick = [this] { SwitchDatabaseKind(DatabaseKind::System); };
+}
+
+void ParameterFields::DatabaseNameChanged() {
+    state_.scriptParams.at(0).dbName = c_.txtDBname.text();
+    // On DB2/400 the access ID and password follow the database name.
+    if (state_.platformCode == "DB4") {
+        c_.txtAccessID.SetText(c_.txtDBname.text());
+        c_.txtAccessPW.SetText(c_.txtDBname.text());
+    }
+}
+
+void ParameterFields::LoadDatabaseName(const std::string& name) {
+    // A text box fires Change only for a new text, but every load counts: on
+    // DB2/400 the same name must still overwrite an access ID typed since.
+    const bool same = c_.txtDBname.text() == name;
+    c_.txtDBname.SetText(name);
+    if (same) DatabaseNameChanged();
 }
 
 void ParameterFields::EnableParamFields() {
@@ -87,7 +97,7 @@ void ParameterFields::ShowSelectedEntry() {
     const ScriptParams shared = state_.scriptParams.at(0);
     c_.txtAccessID.SetText(shared.accessId);
     c_.txtAccessPW.SetText(shared.accessPassword);
-    c_.txtDBname.SetText(shared.dbName);
+    LoadDatabaseName(shared.dbName);
     c_.txtIndexSto.SetText(shared.indexStorageGroup);
     c_.txtTableSto.SetText(shared.tableStorageGroup);
     c_.txtRecowner.SetText(shared.tableOwner);

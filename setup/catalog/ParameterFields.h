@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 #include "setup/catalog/MainWindowControls.h"
 #include "setup/state/ScriptParams.h"
@@ -30,6 +30,9 @@ public:
     void ClearParamFields();
     // Loads the fields for the entry selected in lstCreate.
     void ShowSelectedEntry();
+    // Puts a name into the database name field; its change handling runs
+    // even when the field held that name already.
+    void LoadDatabaseName(const std::string& name);
     // Empties lstCreate, rebuilds the applications list for the kind and
     // clears the fields.
     void SwitchDatabaseKind(DatabaseKind kind);
@@ -37,6 +40,7 @@ public:
     void RebuildCatalog();
 
 private:
+    void DatabaseNameChanged();
     void WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase, bool upperWhileIdsAre);
 
     SetupState& state_;

@@ -129,7 +129,7 @@ void SelectionLists::Add() {
     record.dbName = state_.toolsDbName.empty() ? state_.productLine + kind : state_.toolsDbName;
 
     c_.txtDbDATname.SetCaption(record.dbFileName);
-    c_.txtDBname.SetText(state_.scriptParams.at(p).dbName);
+    fields_.LoadDatabaseName(record.dbName);
     c_.lstCreate.SetListIndex(p);
 }
 
@@ -160,8 +160,12 @@ void SelectionLists::AddAll() {
         if (!IsStandAloneCode(EntryProduct(entry))) continue;
         c_.lstProduct.AddItem(entry);
         c_.lstCreate.RemoveItem(i);
-        // Keeps each record with its entry.
+        // Each record moves with its entry, so the DB file names stay right;
+        // the values the fields show stay in record 0 as the user left them.
+        ScriptParams shared = state_.scriptParams.at(0);
         RemoveEntryRecord(state_, i, c_.lstCreate.ListCount());
+        shared.dbFileName = state_.scriptParams.at(0).dbFileName;
+        state_.scriptParams.at(0) = std::move(shared);
         break;
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,9 @@ using testing::MainWindowFixture;
 
 // A CD whose base product HR names itself; AA, BB and CC build on it; FK and
 // AU stand alone; ZZ has no entry in the product code file.
-class SelectionListsTest : public ::testing::Test, public MainWindowFixture {
-protected:
-    void SetUp() override {
+class SelectionListsWindow : public MainWindowFixture {
+public:
+    SelectionListsWindow() {
         cd.Write("cd/setup/dbcodes.inf",
                  "[dbcodes]\nHR=Base,HR\nAA=Sample,HR\nBB=Other,HR\nCC=Third,HR\nFK=Framekit\nAU=Audit\n");
         AddDataFiles({"HRENGD1.DB", "AAENGD1.DB", "AAENGD2.DB", "AAFRAD1.DB", "BBENGD1.DB", "CCENGD1.DB",
@@ -57,6 +58,8 @@ protected:
         "FKDMO/AUSYS is a standalone Framekit Database and can only be installed as a separate instance from "
         "other Zentrik Applications.\n\n";
 };
+
+class SelectionListsTest : public ::testing::Test, public SelectionListsWindow {};
 
 TEST_F(SelectionListsTest, StartsWithTheCatalogAndDisabledButtons) {
     frmDbPrompt& w = Started();
@@ -195,6 +198,38 @@ TEST_F(SelectionListsTest, AddAllMovesTheFirstStandAloneEntryBackAndAddsTheRest)
     EXPECT_EQ(w.focus(), &w.lstCreate);
 }
 
+// Add All moves the first stand-alone entry back with its record, but the
+// values the fields showed stay in record 0 while no new entry lands before
+// the others.
+TEST(SelectionListsAddAll, KeepsTheTypedValuesOfRecordZero) {
+    MainWindowFixture f;
+    f.cd.Write("cd/setup/dbcodes.inf", "[dbcodes]\nHR=Base,HR\nGL=Ledger,HR\nPY=Payroll,HR\nFK=Framekit\n");
+    f.AddDataFiles({"FKENGD.DB", "FKFRAD.DB", "HRENGD1.DB", "GLENGD1.DB", "PYENGD1.DB"});
+    f.SetDbType("DB2");
+    ASSERT_EQ(f.Start(), std::nullopt);
+    frmDbPrompt& w = *f.window;
+    for (const char* entry : {"FK-ENG", "FK-FRA"}) {
+        w.UserSelect(w.lstProduct, SelectionListsWindow::IndexOf(w.lstProduct, entry));
+        w.UserClick(w.btnAdd);
+    }
+    w.UserFocus(w.txtAccessID);
+    w.TypeText("MYID");
+    w.UserFocus(w.txtRecowner);
+    w.TypeText("OWNER1");
+    w.UserClick(w.btnAddall);
+
+    EXPECT_EQ(w.lstCreate.items(), (std::vector<std::string>{"FK-FRA", "GL-ENG", "PY-ENG"}));
+    EXPECT_EQ(w.txtAccessID.text(), "MYID");
+    EXPECT_EQ(w.txtRecowner.text(), "OWNER1");
+    EXPECT_EQ(f.state.scriptParams.at(0).accessId, "MYID");
+    EXPECT_EQ(f.state.scriptParams.at(0).tableOwner, "OWNER1");
+    EXPECT_EQ(w.txtDbDATname.caption(), "FKFRAD.DB");
+    const std::vector<std::string> files = {"FKFRAD.DB", "GLENGD.DB", "PYENGD.DB"};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(f.state.scriptParams.at(k).dbFileName, files[static_cast<std::size_t>(k)]) << k;
+    }
+}
+
 TEST_F(SelectionListsTest, TheToolSetsDatabaseNameServesAddButNotAddAll) {
     frmDbPrompt& w = Started("ORACLE", "TOOLSDB");
     Add("ZZ-ENG");
@@ -322,6 +357,60 @@ TEST_F(SelectionListsTest, OnDb2400TheDatabaseNameIsAlsoTheAccessIdAndPassword) 
     EXPECT_EQ(w.txtAccessID.text(), "PROD");
     EXPECT_EQ(w.txtAccessPW.text(), "PROD");
     EXPECT_EQ(Record(0).accessPassword, "PROD");
+}
+
+// Every load of the database name copies it, also when the field held that
+// name already (every application here is named HRDMO), so the outcome does
+// not depend on the order of the adds.
+TEST_F(SelectionListsTest, OnDb2400EveryLoadOfTheDatabaseNameCopiesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(SelectionListsWindow&)> steps;
+    };
+    const Case cases[] = {
+        {"a second add that lands at position 0",
+         [](SelectionListsWindow& t) {
+             t.Add("BB-ENG");
+             t.Add("AA-ENG");
+         }},
+        {"a click on the current entry after typing an access ID",
+         [](SelectionListsWindow& t) {
+             t.Add("AA-ENG");
+             t.Type(t.window->txtAccessID, "FOO");
+             t.Select(t.window->lstCreate, "AA-ENG");
+         }},
+        {"a click on another entry after typing a password",
+         [](SelectionListsWindow& t) {
+             t.Add("AA-ENG");
+             t.Add("BB-ENG");
+             t.Type(t.window->txtAccessPW, "FOO");
+             t.Select(t.window->lstCreate, "AA-ENG");
+         }},
+        {"Add All after typing an access ID",
+         [](SelectionListsWindow& t) {
+             t.Add("CC-ENG");
+             t.Type(t.window->txtAccessID, "FOO");
+             t.window->UserClick(t.window->btnAddall);
+         }},
+        {"Remove of the entry at position 0, whose successor's record holds a typed access ID",
+         [](SelectionListsWindow& t) {
+             t.Add("BB-ENG");
+             t.Type(t.window->txtAccessID, "FOO");
+             t.Add("AA-ENG");
+             t.Remove("AA-ENG");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectionListsWindow t;
+        frmDbPrompt& w = t.Started("DB2400");
+        c.steps(t);
+        EXPECT_EQ(w.txtDBname.text(), "HRDMO");
+        EXPECT_EQ(w.txtAccessID.text(), "HRDMO");
+        EXPECT_EQ(w.txtAccessPW.text(), "HRDMO");
+        EXPECT_EQ(t.Record(0).accessId, "HRDMO");
+        EXPECT_EQ(t.Record(0).accessPassword, "HRDMO");
+    }
 }
 
 TEST_F(SelectionListsTest, SwitchingTheKindStartsTheListsAfresh) {
