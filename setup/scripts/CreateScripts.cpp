@@ -16,6 +16,7 @@
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/LanguageTable.h"
+#include "setup/state/PlatformProfile.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
@@ -32,29 +33,68 @@ MessageRequest FolderError(const char* fieldName, const std::string& text) {
             MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok};
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
-
-// A line break in any value the setup script carries would split its statement.
-struct FieldText {
+// A field whose value the setup script cannot carry, and the message saying why.
+struct RefusedField {
     ScriptField field;
-    const char* caption;
-    const std::string* text;
+    std::string message;
 };
 
-std::optional<FieldText> FieldWithLineBreak(const CreateScriptsInput& input) {
-    const FieldText fields[] = {
-        {ScriptField::OutputDir, "Directory for Output Scripts", &input.outputDirText},
-        {ScriptField::LogDir, "Directory for Generated Log Files", &input.logDirText},
-        {ScriptField::DatabaseName, "Database Name", &input.params.dbName},
-        {ScriptField::AccessId, "Access ID", &input.params.accessId},
-        {ScriptField::AccessPassword, "Access Password", &input.params.accessPassword},
-        {ScriptField::ConnectId, "Connect ID", &input.params.connectId},
-        {ScriptField::TableStorageGroup, "Tablespace Storage Group", &input.params.tableStorageGroup},
-        {ScriptField::IndexStorageGroup, "Index Storage Group", &input.params.indexStorageGroup},
-        {ScriptField::TableOwner, "Table Owner", &input.params.tableOwner},
+// A character that would break the statement its value stands in.
+struct StatementBreaker {
+    const char* name;
+    const char* article;
+    const char* harm;
+};
+
+// A line break in any value the setup script carries would split its
+// statement. Where a value stands outside quotes, a semicolon would end the
+// statement and an apostrophe or a double quote would open a literal that
+// swallows what follows; only there are those refused, since a value inside
+// quotes has its apostrophes doubled.
+std::optional<StatementBreaker> FindStatementBreaker(const std::string& text, bool outsideQuotes) {
+    if (text.find_first_of("\r\n") != std::string::npos) return StatementBreaker{"line break", "a ", "split"};
+    const std::size_t at = outsideQuotes ? text.find_first_of(";'\"") : std::string::npos;
+    if (at == std::string::npos) return std::nullopt;
+    if (text[at] == ';') return StatementBreaker{"semicolon", "a ", "end"};
+    if (text[at] == '\'') return StatementBreaker{"apostrophe", "an ", "open a quoted text in"};
+    return StatementBreaker{"double quote", "a ", "open a quoted text in"};
+}
+
+// Names what holds the character, never the value itself (it may be the password).
+std::string BreakerText(const std::string& what, const StatementBreaker& breaker) {
+    return "The " + what + " holds " + breaker.article + breaker.name + ", which would " + breaker.harm +
+           " a statement of the setup script.";
+}
+
+std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& input,
+                                                      std::string_view platformCode) {
+    // Which values this platform's script writes outside quotes: the log
+    // folder in every "set log" line; DB2/400's access ID as its collection
+    // and grantee; the connect ID as the DB family's grantee; the DB2/MVS
+    // DDL's storage groups, database name and table owner.
+    const bool mvs = IsDb2MvsFamily(platformCode);
+    struct Field {
+        ScriptField field;
+        const char* caption;
+        const std::string* text;
+        bool outsideQuotes;
     };
-    for (const FieldText& field : fields) {
-        if (HasLineBreak(*field.text)) return field;
+    const Field fields[] = {
+        {ScriptField::OutputDir, "Directory for Output Scripts", &input.outputDirText, false},
+        {ScriptField::LogDir, "Directory for Generated Log Files", &input.logDirText, true},
+        {ScriptField::DatabaseName, "Database Name", &input.params.dbName, mvs},
+        {ScriptField::AccessId, "Access ID", &input.params.accessId, platformCode == "DB4"},
+        {ScriptField::AccessPassword, "Access Password", &input.params.accessPassword, false},
+        {ScriptField::ConnectId, "Connect ID", &input.params.connectId, IsDbFamily(platformCode)},
+        {ScriptField::TableStorageGroup, "Tablespace Storage Group", &input.params.tableStorageGroup, mvs},
+        {ScriptField::IndexStorageGroup, "Index Storage Group", &input.params.indexStorageGroup, mvs},
+        {ScriptField::TableOwner, "Table Owner", &input.params.tableOwner, mvs},
+    };
+    for (const Field& field : fields) {
+        if (const auto breaker = FindStatementBreaker(*field.text, field.outsideQuotes)) {
+            return RefusedField{field.field, BreakerText(std::string(field.caption) + " field", *breaker) +
+                                                 "\rRemove the " + breaker->name + " and try again."};
+        }
     }
     return std::nullopt;
 }
@@ -169,13 +209,18 @@ CreateScriptsOutcome RunCreateScripts(SetupState& state, UiHost& host, const Cre
         host.ShowMessage(FolderError("Directory for Generated Log Files", input.logDirText));
         return {CreateScriptsResult::FieldRefused, ScriptField::LogDir};
     }
-    if (const auto field = FieldWithLineBreak(input)) {
-        host.ShowMessage({kProgramTitle,
-                          std::string("The ") + field->caption +
-                              " field holds a line break, which would split a statement of the setup script."
-                              "\rRemove the line break and try again.",
-                          MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
-        return {CreateScriptsResult::FieldRefused, field->field};
+    const auto refuse = [&](const std::string& message, ScriptField field) {
+        host.ShowMessage({kProgramTitle, message, MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
+        return CreateScriptsOutcome{CreateScriptsResult::FieldRefused, field};
+    };
+    if (const auto refused = FieldTheScriptCannotCarry(input, state.platformCode))
+        return refuse(refused->message, refused->field);
+    // The data folder stands in every "set input" line; it is no field of the
+    // window, so nothing is selected.
+    if (const auto breaker = FindStatementBreaker(state.dataDir, true)) {
+        return refuse(BreakerText("folder of the data files", *breaker) +
+                          "\rPut the data files and input scripts in a folder whose name has none and try again.",
+                      ScriptField::None);
     }
     if (input.createEntries.empty()) return outcome;
 

@@ -196,6 +196,125 @@ TEST_F(CreateScriptsTest, RefusesAFieldWithALineBreakBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
 }
 
+// Values the script writes outside quotes: a semicolon there would end the
+// statement and an apostrophe or a double quote would open a literal, so the
+// command refuses them before it writes anything, naming the field only.
+TEST_F(CreateScriptsTest, RefusesWhatWouldBreakAStatementWhereTheValueStandsOutsideQuotes) {
+    struct Case {
+        const char* dbType;
+        ScriptField field;
+        std::string value;
+        const char* caption;
+        const char* found;  // as the message names it
+        const char* harm;
+    };
+    const char* end = "end";
+    const char* open = "open a quoted text in";
+    const Case cases[] = {
+        {"DB2", ScriptField::TableStorageGroup, "SG;DROP DATABASE HR", "Tablespace Storage Group", "a semicolon", end},
+        {"DB2", ScriptField::IndexStorageGroup, "SG'X", "Index Storage Group", "an apostrophe", open},
+        {"DB2MDI", ScriptField::DatabaseName, "HR\"X", "Database Name", "a double quote", open},
+        {"DB2ODBC", ScriptField::TableOwner, "OWN;ER", "Table Owner", "a semicolon", end},
+        {"DB2", ScriptField::ConnectId, "ZT;USER", "Connect ID", "a semicolon", end},
+        {"DB2UNIX", ScriptField::ConnectId, "zt'user", "Connect ID", "an apostrophe", open},
+        {"DB2400", ScriptField::AccessId, "COL;DROP", "Access ID", "a semicolon", end},
+        {"DB2400", ScriptField::ConnectId, "ZT\"U", "Connect ID", "a double quote", open},
+        {"ORACLE", ScriptField::LogDir, "lo;g", "Directory for Generated Log Files", "a semicolon", end},
+        {"INFORMIX", ScriptField::LogDir, "o'log", "Directory for Generated Log Files", "an apostrophe", open},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dbType) + " " + c.caption);
+        host = RecordingUiHost{};
+        SetPlatform(state, c.dbType, nullptr);
+        CreateScriptsInput input = Input({"AA-ENG"});
+        switch (c.field) {
+            case ScriptField::TableStorageGroup: input.params.tableStorageGroup = c.value; break;
+            case ScriptField::IndexStorageGroup: input.params.indexStorageGroup = c.value; break;
+            case ScriptField::DatabaseName: input.params.dbName = c.value; break;
+            case ScriptField::TableOwner: input.params.tableOwner = c.value; break;
+            case ScriptField::ConnectId: input.params.connectId = c.value; break;
+            case ScriptField::AccessId: input.params.accessId = c.value; break;
+            case ScriptField::LogDir:
+                input.logDirText = (cd.path() / c.value).string();
+                fs::create_directories(input.logDirText);
+                break;
+            default: FAIL();
+        }
+        const CreateScriptsOutcome outcome = Run(input);
+        EXPECT_EQ(outcome.result, CreateScriptsResult::FieldRefused);
+        EXPECT_EQ(outcome.fieldToSelect, c.field);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].title, kProgramTitle);
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Exclamation);
+        const std::string found = std::string(c.found).substr(std::string(c.found).find(' ') + 1);
+        EXPECT_EQ(host.messages[0].text, std::string("The ") + c.caption + " field holds " + c.found +
+                                             ", which would " + c.harm + " a statement of the setup script.\r" +
+                                             "Remove the " + found + " and try again.");
+        EXPECT_TRUE(host.pointerChanges.empty());
+        EXPECT_TRUE(fs::is_empty(cd.path() / "out"));
+    }
+}
+
+// Where the same characters stand inside quotes (apostrophes doubled) or the
+// platform never writes the field, the value is taken as it is.
+TEST_F(CreateScriptsTest, TakesTheSameCharactersWhereTheValueIsQuotedOrNotWritten) {
+    struct Case {
+        const char* dbType;
+        void (*set)(CreateScriptsInput&);
+        std::string expectedLine;  // a line of the script, as written
+    };
+    const Case cases[] = {
+        {"ORACLE", [](CreateScriptsInput& in) { in.params.accessPassword = "pa'ss;w\"d"; },
+         "update ZTACCESSPRFL set ACCESSID = 'SYSADM', ACCESSPSWD = 'pa''ss;w\"d', VERSION = 0, ENCRYPTED = 0;"},
+        {"DB2", [](CreateScriptsInput& in) { in.params.accessPassword = "it's"; },
+         "update ZTACCESSPRFL set ACCESSID = 'SYSADM', ACCESSPSWD = 'it''s', VERSION = 0, ENCRYPTED = 0;"},
+        {"ORACLE", [](CreateScriptsInput& in) { in.params.dbName = "HR'X;"; },
+         "insert into ZT.ZTDBOWNER values('HR''X;','SYSADM');"},
+        {"DB2", [](CreateScriptsInput& in) { in.params.accessId = "SYS'ADM"; },
+         "update ZTOPRDEFN set ACCESSID = 'SYS''ADM', ACCESSPSWD = '', OPERPSWD = '' where OPRTYPE = 0;"},
+        {"INFORMIX", [](CreateScriptsInput& in) { in.params.connectId = "zt'user;"; },
+         "grant connect to 'zt''user;';"},
+        // Oracle has no storage groups, table owner or connect ID in its script.
+        {"ORACLE",
+         [](CreateScriptsInput& in) {
+             in.params.tableStorageGroup = "SG;X";
+             in.params.indexStorageGroup = "'";
+             in.params.tableOwner = "\"";
+             in.params.connectId = ";";
+         },
+         "update ZTLOCK set OWNERID = 'SYSADM';"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedLine);
+        host = RecordingUiHost{};
+        SetPlatform(state, c.dbType, nullptr);
+        CreateScriptsInput input = Input({"AA-ENG"});
+        c.set(input);
+        ASSERT_EQ(Run(input).result, CreateScriptsResult::Written);
+        const std::string script = ReadFile(cd.path() / "out" / ("HRSYS" + state.platformCode + ".LWS"));
+        EXPECT_NE(script.find("\r\n" + c.expectedLine + "\r\n"), std::string::npos);
+    }
+    // The output folder is never written into the script.
+    CreateScriptsInput input = Input({"AA-ENG"});
+    input.outputDirText = (cd.path() / "out;'\"").string();
+    fs::create_directories(input.outputDirText);
+    EXPECT_EQ(Run(input).result, CreateScriptsResult::Written);
+}
+
+// The data folder stands in every "set input" line but is no field: the
+// refusal names it and selects nothing.
+TEST_F(CreateScriptsTest, RefusesADataFolderThatWouldBreakTheInputLines) {
+    state.dataDir = (cd.path() / "da;ta").string();
+    const CreateScriptsOutcome outcome = Run(Input({"AA-ENG"}));
+    EXPECT_EQ(outcome.result, CreateScriptsResult::FieldRefused);
+    EXPECT_EQ(outcome.fieldToSelect, ScriptField::None);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(Lines(host.messages[0].text),
+              "The folder of the data files holds a semicolon, which would end a statement of the setup script.\n"
+              "Put the data files and input scripts in a folder whose name has none and try again.");
+    EXPECT_TRUE(fs::is_empty(cd.path() / "out"));
+}
+
 TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndLeavesThePreviousScript) {
     ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
     const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
