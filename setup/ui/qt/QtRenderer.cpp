@@ -136,6 +136,19 @@ QString LineBreaks(QString text) {
     return text;
 }
 
+// Draws the model's selected row as the list's current and selected row (a
+// row that is current only shows no selection), or no selection at all.
+void ShowSelectedRow(QListWidget& list, int row) {
+    if (row < 0) {
+        if (list.currentRow() != -1) list.setCurrentRow(-1);
+        list.clearSelection();
+        return;
+    }
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    if (list.currentRow() == row && selected.size() == 1 && selected.front() == list.item(row)) return;
+    list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
 QString PicturePath(int number) {
     return QStringLiteral(":/schemagen/pictures/%1.png").arg(number);
 }
@@ -213,6 +226,9 @@ public:
 
     bool alive = true;
     int applying = 0;
+    // How the focus moves the model makes are shown: with the keyboard's
+    // reasons while a key is being handled.
+    Qt::FocusReason focusReason = Qt::OtherFocusReason;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -470,16 +486,7 @@ public:
     void Resync() override { SyncSelection(); }
 
 private:
-    void SyncSelection() {
-        const int index = list().listIndex();
-        if (widget_list_->currentRow() == index) return;
-        if (index < 0) {
-            widget_list_->setCurrentRow(-1);
-            widget_list_->clearSelection();
-        } else {
-            widget_list_->setCurrentRow(index);
-        }
-    }
+    void SyncSelection() { ShowSelectedRow(*widget_list_, list().listIndex()); }
 
     QListWidget* widget_list_ = nullptr;
 };
@@ -708,9 +715,7 @@ public:
             Resync();
         }
     }
-    void Resync() override {
-        if (list_->currentRow() != folders().listIndex()) list_->setCurrentRow(folders().listIndex());
-    }
+    void Resync() override { ShowSelectedRow(*list_, folders().listIndex()); }
 
 private:
     QListWidget* list_ = nullptr;
@@ -766,6 +771,7 @@ void FormView::Build() {
     setWindowFlags(flags);
     if (form_.programIcon()) setWindowIcon(QIcon(PicturePath(1)));
 
+    setAttribute(Qt::WA_KeyboardFocusChange);
     client_ = new QWidget(this);
     client_->setObjectName(ToQt(form_.name()));
     setCentralWidget(client_);
@@ -781,7 +787,8 @@ void FormView::Build() {
             }
             QWidget* widget = binding->Create(parent);
             widget->setObjectName(ToQt(control->name()));
-            widget->installEventFilter(&renderer_);
+            // No filter of its own: the renderer filters the application's
+            // events, and a second filter would hand the model each event twice.
             if (!control->Focusable()) widget->setFocusPolicy(Qt::NoFocus);
             bindings_[control.get()] = std::move(binding);
         }
@@ -820,6 +827,8 @@ void FormView::ApplyPlace() {
 
 void FormView::ApplyVisible() {
     if (form_.visible()) {
+        std::erase(renderer_.shownOrder_, &form_);
+        renderer_.shownOrder_.push_back(&form_);
         show();
         raise();
         activateWindow();
@@ -832,9 +841,21 @@ void FormView::ApplyVisible() {
 void FormView::ApplyFocus() {
     Control* focus = form_.focus();
     if (!focus) return;
-    if (ControlBinding* binding = BindingOf(*focus)) {
-        if (!binding->widget()->hasFocus()) binding->widget()->setFocus(Qt::OtherFocusReason);
+    ControlBinding* binding = BindingOf(*focus);
+    if (!binding) return;
+    // The focused control always shows its focus frame, as every window does
+    // once the keyboard has been used in it; the styles draw the frame only
+    // while the window says so.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget* widget = binding->widget();
+    if (widget->hasFocus()) {
+        widget->update();
+        return;
     }
+    widget->setFocus(focusReason);
+    // A line edit selects its whole text when it gets the focus by the
+    // keyboard; the model decides what is selected.
+    binding->ApplyCommon(ControlChange::TextSelection);
 }
 
 void FormView::BuildMenus() {
@@ -909,6 +930,13 @@ QMainWindow& QtRenderer::Attach(Form& form) {
     return ref;
 }
 
+void QtRenderer::Present(Form& form) {
+    if (FormView* view = ViewOf(form)) {
+        Applying applying(*view);
+        view->ApplyVisible();
+    }
+}
+
 bool QtRenderer::IsAttached(const Form& form) const {
     return ViewOf(form) != nullptr;
 }
@@ -923,6 +951,14 @@ FormView* QtRenderer::ViewOfWidget(QWidget* widget) const {
     QWidget* window = widget->window();
     for (const auto& [form, view] : views_) {
         if (view.get() == window) return view.get();
+    }
+    return nullptr;
+}
+
+QMainWindow* QtRenderer::TopWindow() const {
+    for (auto it = shownOrder_.rbegin(); it != shownOrder_.rend(); ++it) {
+        FormView* view = ViewOf(**it);
+        if (view && view->alive && view->isVisible()) return view;
     }
     return nullptr;
 }
@@ -995,6 +1031,7 @@ void QtRenderer::FormDestroyed(Form& form) {
     if (it == views_.end()) return;
     FormView* view = it->second.release();
     views_.erase(it);
+    std::erase(shownOrder_, &form);
     view->alive = false;
     view->hide();
     // The window may be in the middle of one of its own signals.
@@ -1023,10 +1060,17 @@ bool QtRenderer::eventFilter(QObject* watched, QEvent* event) {
         QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : view;
         if (widget != receiver || qobject_cast<QMenuBar*>(widget)) return false;
         const KeyStroke stroke = ToStroke(*static_cast<QKeyEvent*>(event));
+        // A focus move the key causes (Tab, an access key, the focus rules of
+        // Enter) is a keyboard move.
+        const Qt::FocusReason before = view->focusReason;
+        view->focusReason = stroke.keyCode != key::kTab                  ? Qt::ShortcutFocusReason
+                            : (stroke.shift & shift::kShift) != 0 ? Qt::BacktabFocusReason
+                                                                  : Qt::TabFocusReason;
         // A key whose handling ended the program counts as handled.
         KeyResult result{true, nullptr};
         view->Call([&] { result = view->form().PressKey(stroke); });
         if (!view->alive) return true;
+        view->focusReason = before;
         if (result.openMenu) view->OpenMenu(*result.openMenu);
         return result.handled || result.openMenu != nullptr;
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "setup/ui/Form.h"
 
@@ -35,10 +36,15 @@ public:
     // Builds the window of a form (once) and observes the form from then on.
     QMainWindow& Attach(Form& form);
     bool IsAttached(const Form& form) const;
+    // Puts an attached form's window on the screen, on top, with the focus.
+    void Present(Form& form);
 
     QMainWindow* WindowOf(const Form& form) const;
     QWidget* WidgetOf(const Control& control) const;
     QAction* ActionOf(const MenuItem& item) const;
+    // The window of the form shown last that is still on the screen: the
+    // window a message box belongs to.
+    QMainWindow* TopWindow() const;
     // The window's dots per inch that places are converted at.
     double DotsPerInchOf(const Form& form) const;
 
@@ -60,6 +66,8 @@ private:
 
     ModelCall call_;
     std::map<const Form*, std::unique_ptr<FormView>> views_;
+    // The forms in the order their windows were last shown.
+    std::vector<const Form*> shownOrder_;
 };
 
 }  // namespace schemagen

@@ -120,8 +120,9 @@ void QtUiHost::EndProgram(int exitStatus) {
 
 MessageResult QtUiHost::ShowMessage(const MessageRequest& request) {
     ThrowIfEnding();
-    QWidget* parent = QApplication::activeWindow();
-    QMessageBox box(parent);
+    // The box stands over the window of the form that shows it, also when no
+    // window is active (another box has just closed).
+    QMessageBox box(renderer_.TopWindow());
     box.setWindowTitle(
         QString::fromStdString(request.title.empty() ? std::string(kProgramTitle) : request.title));
     box.setTextFormat(Qt::PlainText);
@@ -189,12 +190,8 @@ void QtUiHost::SetBusyPointer(bool busy) {
 
 void QtUiHost::ShowForm(Form& form) {
     ThrowIfEnding();
-    QMainWindow& window = renderer_.Attach(form);
-    if (form.visible()) {
-        window.show();
-        window.raise();
-        window.activateWindow();
-    }
+    renderer_.Attach(form);
+    if (form.visible()) renderer_.Present(form);
 }
 
 void QtUiHost::ShowModal(Form& form) {
@@ -202,9 +199,7 @@ void QtUiHost::ShowModal(Form& form) {
     QMainWindow& window = renderer_.Attach(form);
     window.setWindowModality(Qt::ApplicationModal);
     if (!form.visible()) return;
-    window.show();
-    window.raise();
-    window.activateWindow();
+    renderer_.Present(form);
     QEventLoop loop;
     auto previous = renderer_.onFormHidden;
     renderer_.onFormHidden = [&](Form& hidden) {

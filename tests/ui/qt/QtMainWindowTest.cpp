@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleOption>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "setup/startup/frmDbPrompt.h"
+#include "setup/ui/qt/QtUiHost.h"
+#include "tests/support/MainWindowFixture.h"
+
+namespace schemagen {
+namespace {
+
+constexpr const char* kPickerTitle = "Directory for Input Scripts and Data";
+
+// Calls the action once for every modal window that comes up (message boxes,
+// dialogs), until the watch ends.
+class ModalWatch {
+public:
+    explicit ModalWatch(std::function<void(QWidget*)> action) : action_(std::move(action)) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible() || modal == handling_) return;
+            handling_ = modal;
+            action_(modal);
+            handling_ = nullptr;
+        });
+        timer_.start(5);
+    }
+
+private:
+    std::function<void(QWidget*)> action_;
+    QWidget* handling_ = nullptr;
+    QTimer timer_;
+};
+
+// The reason of every focus change a widget of the windows gets.
+class FocusReasons : public QObject {
+public:
+    FocusReasons() { qApp->installEventFilter(this); }
+    ~FocusReasons() override { qApp->removeEventFilter(this); }
+    FocusReasons(const FocusReasons&) = delete;
+    FocusReasons& operator=(const FocusReasons&) = delete;
+    Qt::FocusReason last = Qt::NoFocusReason;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            last = static_cast<QFocusEvent*>(event)->reason();
+        }
+        return false;
+    }
+};
+
+// Whether the style draws the widget's keyboard focus frame: it does for a
+// widget that has the focus in a window that shows keyboard focus.
+bool DrawsFocusFrame(QWidget* widget) {
+    QStyleOption option;
+    option.initFrom(widget);
+    return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
+}
+
+// The main window on its real widgets, on a CD with stand-alone and other
+// applications.
+class QtMainWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        f.cd.Write("cd/setup/dbcodes.inf",
+                   "[dbcodes]\nHR=Human Resources,HR\nPY=Payroll,HR\nGL=Ledger,HR\n"
+                   "FK=Framekit\n");
+        f.AddDataFiles({"HRENGD1.DB", "GLENGD1.DB", "PYENGD1.DB", "PYFRAD1.DB", "FKENGD.DB", "FKFRAD.DB"});
+        f.cd.Write("picked/.keep", "");
+        f.SetDbType("ORACLE");
+        ASSERT_EQ(f.Start(), std::nullopt);
+        window = host.renderer().WindowOf(form());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    frmDbPrompt& form() { return *f.window; }
+    QWidget* W(const Control& c) { return host.renderer().WidgetOf(c); }
+    QListWidget* List(const ListBox& l) { return qobject_cast<QListWidget*>(W(l)); }
+    void Click(const Control& c) { QTest::mouseClick(W(c), Qt::LeftButton); }
+    void ClickEntry(const ListBox& l, const std::string& entry, bool twice = false) {
+        QListWidget* list = List(l);
+        const QList<QListWidgetItem*> found =
+            list->findItems(QString::fromStdString(entry), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << entry;
+        const QPoint at = list->visualItemRect(found.front()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    // What the list draws as selected is what the model holds.
+    void ExpectSelectionDrawn(const ListBox& model) {
+        SCOPED_TRACE(model.name());
+        QListWidget* list = List(model);
+        const int row = model.listIndex();
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        if (row < 0) {
+            EXPECT_TRUE(selected.isEmpty());
+            return;
+        }
+        EXPECT_EQ(list->currentRow(), row);
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(list->row(selected.front()), row);
+    }
+
+    QtUiHost host;
+    testing::MainWindowFixture f{&host};
+    QMainWindow* window = nullptr;
+};
+
+TEST_F(QtMainWindowTest, EverySelectionTheModelHoldsIsDrawnAsASelection) {
+    struct Step {
+        const char* what;
+        std::function<void(QtMainWindowTest&)> act;
+    };
+    const Step steps[] = {
+        {"start-up", [](QtMainWindowTest&) {}},
+        {"Add All into an empty list", [](QtMainWindowTest& t) { t.Click(t.form().btnAddall); }},
+        {"Remove of position 0",
+         [](QtMainWindowTest& t) {
+             t.ClickEntry(t.form().lstCreate, "GL-ENG");
+             t.Click(t.form().btnRemove);
+         }},
+        {"Enter in the scripts list",
+         [](QtMainWindowTest& t) {
+             t.ClickEntry(t.form().lstCreate, "PY-FRA");
+             t.Key(Qt::Key_Return);
+         }},
+        {"Add by a double-click",
+         [](QtMainWindowTest& t) { t.ClickEntry(t.form().lstProduct, "GL-ENG", true); }},
+        {"Add from the button",
+         [](QtMainWindowTest& t) {
+             t.ClickEntry(t.form().lstProduct, "PY-FRA");
+             t.Click(t.form().btnAdd);
+         }},
+        {"Add All after a stand-alone entry",
+         [](QtMainWindowTest& t) {
+             t.Click(t.form().optSystem);
+             t.Click(t.form().optDemo);
+             t.ClickEntry(t.form().lstProduct, "FK-ENG");
+             t.Click(t.form().btnAdd);
+             t.Click(t.form().btnAddall);
+         }},
+        {"Remove by a double-click",
+         [](QtMainWindowTest& t) { t.ClickEntry(t.form().lstCreate, "PY-ENG", true); }},
+        {"the switch to System", [](QtMainWindowTest& t) { t.Click(t.form().optSystem); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(*this);
+        ExpectSelectionDrawn(form().lstProduct);
+        ExpectSelectionDrawn(form().lstCreate);
+    }
+    EXPECT_TRUE(host.renderer().WindowOf(form())->isVisible());
+}
+
+TEST_F(QtMainWindowTest, EveryFocusedControlShowsItsFocusFrame) {
+    ClickEntry(form().lstProduct, "PY-ENG");
+    Click(form().btnAdd);  // every stop of the window can take the focus now
+    FocusReasons reasons;
+
+    // Tab all the way round, then Shift+Tab back.
+    const Control* first = form().focus();
+    std::vector<std::string> stops;
+    for (int i = 0; i < 40; ++i) {
+        Key(Qt::Key_Tab);
+        const Control* focus = form().focus();
+        ASSERT_NE(focus, nullptr);
+        SCOPED_TRACE(focus->name());
+        stops.push_back(focus->name());
+        EXPECT_EQ(QApplication::focusWidget(), W(*focus));
+        EXPECT_EQ(reasons.last, Qt::TabFocusReason);
+        EXPECT_TRUE(DrawsFocusFrame(W(*focus)));
+        if (focus == first) break;
+    }
+    ASSERT_EQ(form().focus(), first) << "Tab never came back round";
+    for (const char* name :
+         {"btnAdd", "btnRemove", "optDemo", "chkDAT", "btnBrowse", "btnScripts", "btnCancel"}) {
+        EXPECT_NE(std::find(stops.begin(), stops.end(), name), stops.end()) << name;
+    }
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(reasons.last, Qt::BacktabFocusReason);
+    EXPECT_TRUE(DrawsFocusFrame(QApplication::focusWidget()));
+
+    // An access key, and the program's focus rules after a click.
+    Key(Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(form().focus(), &form().optDemo);
+    EXPECT_EQ(reasons.last, Qt::ShortcutFocusReason);
+    EXPECT_TRUE(DrawsFocusFrame(W(form().optDemo)));
+    ClickEntry(form().lstProduct, "GL-ENG");
+    Click(form().btnAdd);
+    EXPECT_EQ(form().focus(), &form().btnAdd);
+    EXPECT_TRUE(DrawsFocusFrame(W(form().btnAdd)));
+    Click(form().btnAddall);
+    EXPECT_EQ(form().focus(), &form().lstCreate);
+    EXPECT_TRUE(DrawsFocusFrame(W(form().lstCreate)));
+    Click(form().chkDAT);
+    EXPECT_TRUE(DrawsFocusFrame(W(form().chkDAT)));
+}
+
+// One Ctrl + right-button click: one press and one release, the picker once,
+// whether it ends with Cancel or with OK and the notice.
+TEST_F(QtMainWindowTest, TheInputFolderOverrideShowsThePickerOncePerClick) {
+    const std::string picked = (f.cd.path() / "picked").string();
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "OK" : "Cancel");
+        int pickers = 0;
+        int notices = 0;
+        QWidget* noticeParent = nullptr;
+        ModalWatch watch([&](QWidget* modal) {
+            if (modal->windowTitle() == kPickerTitle) {
+                ++pickers;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+                if (choose) {
+                    auto* edit = modal->findChild<QLineEdit*>("CurrentDir");
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, QString::fromStdString(picked));
+                }
+                QTest::mouseClick(modal->findChild<QPushButton*>(choose ? "Exit" : "btnCancel"),
+                                  Qt::LeftButton);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal);
+                       box && box->windowTitle() == "NOTICE!") {
+                ++notices;
+                noticeParent = box->parentWidget();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        QWidget* label = W(form().lblLstProduct);
+        const QPoint at = label->rect().center();
+        QTest::mousePress(label, Qt::RightButton, Qt::ControlModifier, at);
+        QTest::mouseRelease(label, Qt::RightButton, Qt::ControlModifier, at);
+        QTest::qWait(50);  // a second showing would have come by now
+        EXPECT_EQ(pickers, 1);
+        EXPECT_EQ(notices, choose ? 1 : 0);
+        if (choose) {
+            EXPECT_EQ(f.state.dataDir, picked);
+            // Shown when the picker has just closed and no window is active.
+            EXPECT_EQ(noticeParent, window);
+        }
+    }
+}
+
+TEST_F(QtMainWindowTest, MessageBoxesStandOverTheFormThatShowsThem) {
+    std::vector<QWidget*> parents;
+    ModalWatch watch([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            parents.push_back(box->parentWidget());
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    ClickEntry(form().lstProduct, "PY-ENG");
+    Click(form().btnAdd);
+    // A stand-alone entry beside another application: message A, twice.
+    for (int i = 0; i < 2; ++i) {
+        ClickEntry(form().lstProduct, "FK-ENG");
+        Click(form().btnAdd);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(parents, (std::vector<QWidget*>{window, window}));
+}
+
+}  // namespace
+}  // namespace schemagen
