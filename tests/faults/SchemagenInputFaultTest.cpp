@@ -17,28 +17,19 @@
 namespace schemagen::faults {
 namespace {
 
+
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using ::testing::StartsWith;
 
 // A run that waits on a FIFO, or reads a device without end, is ended by
 // this limit and reported as hung instead of stalling the suite.
 constexpr std::chrono::seconds kHangLimit{20};
 
-class SchemagenInput : public ::testing::Test {
+class SchemagenInput : public ::testing::Test, public SchemagenOnCd {
 protected:
-    SchemagenInput() {
-        fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", Cd(), fs::copy_options::recursive);
-        for (const fs::path& folder : {Out(), Temp(), Home()}) fs::create_directory(folder);
-    }
-
-    fs::path Cd() const { return scratch_.path() / "cd"; }
-    fs::path Out() const { return scratch_.path() / "out"; }
-    fs::path Temp() const { return scratch_.path() / "temp"; }
-    fs::path Home() const { return scratch_.path() / "home"; }
-    fs::path ResponsePath() const { return scratch_.path() / "run.rsp"; }
+    fs::path ResponsePath() const { return cdScratch_.path() / "run.rsp"; }
 
     // Oracle, Demo, Payroll in US English, into the scratch output folder:
     // five lines, then the parameters from line 6 on.
@@ -47,21 +38,35 @@ protected:
                "\n[Parameters]\n" + parameters;
     }
 
-    // schemagen on the CD with the response file at `file`; a redirection of
-    // the shell (">/dev/full") sets a standard stream instead of the test.
-    ProgramResult Schemagen(const fs::path& file, std::vector<std::string> more = {},
-                            std::map<std::string, std::string> variables = {}, std::string input = "",
-                            const std::string& redirection = "") const {
-        std::vector<std::string> arguments = {(Cd() / "setup/setup.inf").string(), "/S", "--response",
-                                              file.string()};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        ProgramRun run{.program = SCHEMAGEN_PATH, .arguments = arguments, .standardInput = std::move(input)};
-        run.environment = {{"TEMP", Temp().string()},
-                           {"HOME", Home().string()},
-                           {"XDG_DATA_HOME", (Home() / "data").string()},
-                           {"XDG_CONFIG_HOME", (Home() / "config").string()},
-                           {"SCHEMAGEN_REGISTRY", (scratch_.path() / "user.reg").string()},
-                           {"QT_QPA_PLATFORM", "no-such-platform"}};
+    // schemagen on the CD with these response file bytes, more arguments,
+    // variables and standard input; a redirection of the shell (">/dev/full")
+    // sets a standard stream instead of the test.
+    ProgramResult SchemagenWith(const std::string& responseBytes, std::vector<std::string> more = {},
+                                std::string input = "", std::map<std::string, std::string> variables = {},
+                                const std::string& redirection = "") const {
+        return Run(ResponseRun(responseBytes), std::move(more), std::move(input), std::move(variables), redirection);
+    }
+    // The same with a response file that is no file the test writes.
+    ProgramResult SchemagenOn(const fs::path& response) const {
+        ProgramRun run = ResponseRun("", "unused.rsp");
+        run.arguments.back() = response.string();
+        return Run(std::move(run), {}, "", {}, "");
+    }
+
+    // Nothing of the run reached the output folder.
+    void ExpectNothingWritten() const { EXPECT_THAT(Listing(Out()), IsEmpty()); }
+
+    void ExpectScriptWritten(const ProgramResult& result) const {
+        EXPECT_EQ(result.status, 0) << result;
+        EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
+        EXPECT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
+    }
+
+private:
+    ProgramResult Run(ProgramRun run, std::vector<std::string> more, std::string input,
+                      std::map<std::string, std::string> variables, const std::string& redirection) const {
+        run.arguments.insert(run.arguments.end(), more.begin(), more.end());
+        run.standardInput = std::move(input);
         for (auto& [name, value] : variables) run.environment[name] = value;
         run.hangLimit = kHangLimit;
         // A run that reads a device without end must not take the machine's
@@ -80,22 +85,6 @@ protected:
         }
         return RunProgram(run);
     }
-    ProgramResult SchemagenWith(const std::string& responseBytes, std::vector<std::string> more = {},
-                                std::string input = "") const {
-        WriteFile(ResponsePath(), responseBytes);
-        return Schemagen(ResponsePath(), std::move(more), {}, std::move(input));
-    }
-
-    // Nothing of the run reached the output folder.
-    void ExpectNothingWritten() const { EXPECT_THAT(Listing(Out()), IsEmpty()); }
-
-    void ExpectScriptWritten(const ProgramResult& result) const {
-        EXPECT_EQ(result.status, 0) << result;
-        EXPECT_THAT(result.out, StartsWith("Loadwright Scripts Created: "));
-        EXPECT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
-    }
-
-    ScratchFolder scratch_;
 };
 
 // Sequences a lax decoder reads as Tab, Backspace, Enter or Esc (the overlong
@@ -198,17 +187,17 @@ TEST_F(SchemagenInput, APasswordLineThatIsNotUtf8IsRefusedWithoutShowingIt) {
 // Sound: a password line longer than a password can be is refused, not cut
 // short, and an input without line ends is not read for ever.
 TEST_F(SchemagenInput, APasswordLineTooLongOrWithoutEndIsRefused) {
-    WriteFile(ResponsePath(), Response("AccessId=SYSADM\n"));
+    const std::string response = Response("AccessId=SYSADM\n");
     const std::string refusal = "schemagen: --password-stdin: the password line is longer than 4096 bytes\n";
-    const ProgramResult endless = Schemagen(ResponsePath(), {"--password-stdin"}, {}, "", "</dev/zero");
+    const ProgramResult endless = SchemagenWith(response, {"--password-stdin"}, "", {}, "</dev/zero");
     EXPECT_FALSE(endless.hung);
     EXPECT_EQ(endless.status, 2) << endless;
     EXPECT_EQ(endless.err, refusal);
-    const ProgramResult longer = Schemagen(ResponsePath(), {"--password-stdin"}, {}, std::string(4097, 'Q') + "\n");
+    const ProgramResult longer = SchemagenWith(response, {"--password-stdin"}, std::string(4097, 'Q') + "\n");
     EXPECT_EQ(longer.status, 2) << longer;
     EXPECT_EQ(longer.err, refusal);
     ExpectNothingWritten();
-    ExpectScriptWritten(Schemagen(ResponsePath(), {"--password-stdin"}, {}, std::string(4096, 'Q') + "\r\n"));
+    ExpectScriptWritten(SchemagenWith(response, {"--password-stdin"}, std::string(4096, 'Q') + "\r\n"));
 }
 
 // --- Files that are no regular files ---------------------------------------
@@ -222,11 +211,11 @@ struct NotAFile {
 class SchemagenNotAFile : public SchemagenInput {
 protected:
     std::vector<NotAFile> Cases() const {
-        const fs::path fifo = scratch_.path() / "fifo";
+        const fs::path fifo = cdScratch_.path() / "fifo";
         if (!fs::exists(fifo)) {
             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         }
-        const fs::path folder = scratch_.path() / "folder";
+        const fs::path folder = cdScratch_.path() / "folder";
         fs::create_directories(folder);
         return {{"a FIFO without a writer", fifo, "it is a FIFO, not a regular file"},
                 {"/dev/zero", "/dev/zero", "it is a character device, not a regular file"},
@@ -240,7 +229,7 @@ protected:
 TEST_F(SchemagenNotAFile, AsTheResponseFileIsRefusedAtOnce) {
     for (const NotAFile& c : Cases()) {
         const auto started = std::chrono::steady_clock::now();
-        const ProgramResult result = Schemagen(c.path);
+        const ProgramResult result = SchemagenOn(c.path);
         EXPECT_FALSE(result.hung) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - started, kHangLimit / 2) << c.name;
         EXPECT_EQ(result.status, 2) << c.name << ": " << result;
@@ -254,9 +243,9 @@ TEST_F(SchemagenNotAFile, AsTheResponseFileIsRefusedAtOnce) {
 // names it and says why, and the run goes on with the built-in settings, as
 // it does with any settings file that cannot be read.
 TEST_F(SchemagenNotAFile, AsTheSettingsFileIsRefusedAtOnceAndTheBuiltInSettingsServe) {
-    WriteFile(ResponsePath(), Response("DatabaseName=HRDMO\n"));
     for (const NotAFile& c : Cases()) {
-        const ProgramResult result = Schemagen(ResponsePath(), {}, {{"SCHEMAGEN_CONFIG", c.path.string()}});
+        const ProgramResult result =
+            SchemagenWith(Response("DatabaseName=HRDMO\n"), {}, "", {{"SCHEMAGEN_CONFIG", c.path.string()}});
         EXPECT_FALSE(result.hung) << c.name;
         ExpectScriptWritten(result);
         EXPECT_EQ(result.err, "schemagen: Cannot read the settings file " + c.path.string() + ": " + c.reason +
@@ -271,13 +260,13 @@ TEST_F(SchemagenNotAFile, AsTheSettingsFileIsRefusedAtOnceAndTheBuiltInSettingsS
 // is no success: one line on standard error says so, status 1, as hashfix
 // does. The script itself is written. --version fails the same way.
 TEST_F(SchemagenInput, ASummaryThatCannotBeWrittenEndsWithStatusOne) {
-    WriteFile(ResponsePath(), Response("DatabaseName=HRDMO\n"));
-    const ProgramResult result = Schemagen(ResponsePath(), {}, {}, "", ">/dev/full");
+    const std::string response = Response("DatabaseName=HRDMO\n");
+    const ProgramResult result = SchemagenWith(response, {}, "", {}, ">/dev/full");
     EXPECT_EQ(result.status, 1) << result;
     EXPECT_EQ(result.err, "schemagen: the summary cannot be written to standard output: No space left on device\n");
     EXPECT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
 
-    const ProgramResult version = Schemagen(ResponsePath(), {"--version"}, {}, "", ">/dev/full");
+    const ProgramResult version = SchemagenWith(response, {"--version"}, "", {}, ">/dev/full");
     EXPECT_EQ(version.status, 1) << version;
     EXPECT_EQ(version.err, "schemagen: cannot write to standard output: No space left on device\n");
 }
