@@ -1,6 +1,6 @@
 // Takes pictures of the directory picker and the create-folder dialog on the
 // offscreen platform, for a person to look at: the picker as a browse button
-// shows it, as the input folder override shows it (no Create Directory), and
+// shows it, with the keyboard focus on a button, as the input folder override shows it (no Create Directory), and
 // the create-folder dialog; the drives offered are printed.
 //
 //   picker_screenshots OUTPUT_FOLDER
@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
     picker.Show();
     ok &= SaveWindowPicture(host.renderer().WindowOf(picker), out + "/DirSeek.png");
     std::printf("title: %s\n", host.renderer().WindowOf(picker)->windowTitle().toUtf8().constData());
+
+    // Tab from the drive list to OK: its focus frame.
+    ok &= schemagen::testing::PressKey(host.renderer().WindowOf(picker), Qt::Key_Tab, 3);
+    ok &= SaveWindowPicture(host.renderer().WindowOf(picker), out + "/DirSeek-focus.png");
 
     picker.SetCaption(schemagen::kInputFolderTitle);
     picker.btnCreateDir.SetVisible(false);

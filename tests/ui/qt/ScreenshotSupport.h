@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <cstdio>
 #include <optional>
@@ -17,6 +18,17 @@ inline bool SaveWindowPicture(QWidget* window, const QString& path) {
         return false;
     }
     std::printf("%s\n", path.toUtf8().constData());
+    return true;
+}
+
+// Presses a key as a person does, in the active window, where the focus is;
+// false when the window never became active (keys would go nowhere).
+inline bool PressKey(QWidget* window, Qt::Key key, int times = 1, Qt::KeyboardModifiers modifiers = {}) {
+    if (!window || !QTest::qWaitForWindowActive(window)) {
+        std::fprintf(stderr, "the window never became active\n");
+        return false;
+    }
+    for (int i = 0; i < times; ++i) QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     return true;
 }
 

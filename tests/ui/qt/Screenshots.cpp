@@ -1,6 +1,7 @@
 // Takes pictures of the windows on the offscreen platform, for a person to
-// look at: the main window for Oracle, Sybase and DB2/MVS, the platform choice
-// dialog and the about box.
+// look at: the main window for Oracle, Sybase and DB2/MVS, the keyboard focus
+// on a button and on an option button, the lists after Add All, the platform
+// choice dialog and the about box.
 //
 //   ui_screenshots OUTPUT_FOLDER
 #include <QApplication>
@@ -37,6 +38,27 @@ int main(int argc, char** argv) {
             return 1;
         }
         ok &= SaveWindowPicture(host.renderer().WindowOf(*f.window), out + "/frmDbPrompt-" + dbType + ".png");
+    }
+    {
+        // The keyboard focus on a button, with its frame: Tab from the
+        // applications list to Add, then Add All with the keyboard, which
+        // leaves the first script selected and the focus on the list.
+        schemagen::QtUiHost host;
+        schemagen::testing::MainWindowFixture f(&host);
+        f.AddDataFiles({"HRENGD1.DB", "PYENGD1.DB", "PYFRAD1.DB", "GLENGD1.DB", "GLFRAD1.DB"});
+        f.SetDbType("ORACLE");
+        if (f.Start()) {
+            std::fprintf(stderr, "start-up ended\n");
+            return 1;
+        }
+        QWidget* window = host.renderer().WindowOf(*f.window);
+        ok &= schemagen::testing::PressKey(window, Qt::Key_Tab);
+        ok &= SaveWindowPicture(window, out + "/frmDbPrompt-focus-Add.png");
+        ok &= schemagen::testing::PressKey(window, Qt::Key_Tab);
+        ok &= schemagen::testing::PressKey(window, Qt::Key_Space);
+        ok &= SaveWindowPicture(window, out + "/frmDbPrompt-after-AddAll.png");
+        ok &= schemagen::testing::PressKey(window, Qt::Key_Tab, 4);
+        ok &= SaveWindowPicture(window, out + "/frmDbPrompt-focus-option.png");
     }
     {
         schemagen::QtUiHost host;
