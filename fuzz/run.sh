@@ -27,19 +27,20 @@ fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(filter_line product_code_file registry_file response_file command_line)
+[ ${#targets[@]} -gt 0 ] || targets=(filter_line product_code_file registry_file response_file command_line response_path)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCHEMAGEN_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
-    corpus=build-fuzz/corpus/$target
+    # Absolute paths: a target may work in a folder of its own.
+    corpus=$PWD/build-fuzz/corpus/$target
     mkdir -p "$corpus"
     cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
     echo "== $target: $seconds s"
     ASAN_OPTIONS=detect_leaks=1 "build-fuzz/fuzz/fuzz_$target" "$corpus" -max_total_time="$seconds" \
-        -artifact_prefix=build-fuzz/findings/"$target"- -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$PWD/build-fuzz/findings/$target-" -print_final_stats=1 -timeout=10 -rss_limit_mb=2048 \
         2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)|ERROR|SUMMARY' || true
 done
 echo "findings: $(ls build-fuzz/findings | wc -l) (in build-fuzz/findings)"
