@@ -58,6 +58,8 @@ void FdOutputBuffer::Attach(int fd) {
     Discard();
     error_ = {};
     fd_ = fd;
+    writeBehind_ = false;
+    written_ = writtenBehind_ = 0;
 }
 
 bool FdOutputBuffer::SyncToDisk() {
@@ -95,7 +97,17 @@ bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        written_ += static_cast<std::uint64_t>(written);
     }
+#ifdef __linux__
+    // Only a start: errors, if any, are the final fsync's to report.
+    constexpr std::uint64_t kWriteBehindStep = 8 * 1024 * 1024;
+    if (writeBehind_ && written_ - writtenBehind_ >= kWriteBehindStep) {
+        ::sync_file_range(fd_, static_cast<off64_t>(writtenBehind_), static_cast<off64_t>(written_ - writtenBehind_),
+                          SYNC_FILE_RANGE_WRITE);
+        writtenBehind_ = written_;
+    }
+#endif
     return true;
 }
 
