@@ -16,8 +16,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <algorithm>
 #include <vector>
 
@@ -148,6 +150,33 @@ void ShowSelectedRow(QListWidget& list, int row) {
     if (list.currentRow() == row && selected.size() == 1 && selected.front() == list.item(row)) return;
     list.setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
+
+// A list box that shows the keyboard focus also while it holds no item, as
+// a focus rectangle where its first item would stand.
+class ListWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListWidget::paintEvent(event);
+        if (count() > 0 || !hasFocus()) return;
+        QPainter painter(viewport());
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = QRect(0, 0, viewport()->width(), fontMetrics().height() + 2);
+        option.backgroundColor = palette().color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QListWidget::focusOutEvent(event);
+        viewport()->update();
+    }
+};
 
 QString PicturePath(int number) {
     return QStringLiteral(":/schemagen/pictures/%1.png").arg(number);
@@ -444,7 +473,7 @@ public:
     ListBox& list() const { return static_cast<ListBox&>(control_); }
 
     QWidget* Create(QWidget* parent) override {
-        widget_list_ = new QListWidget(parent);
+        widget_list_ = new ListWidget(parent);
         widget_list_->setSelectionMode(QAbstractItemView::SingleSelection);
         widget_list_->setUniformItemSizes(true);
         QObject::connect(widget_list_, &QListWidget::currentRowChanged, widget_list_, [this](int row) {

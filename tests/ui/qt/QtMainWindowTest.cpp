@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -209,6 +210,17 @@ TEST_F(QtMainWindowTest, EveryFocusedControlShowsItsFocusFrame) {
     EXPECT_TRUE(DrawsFocusFrame(W(form().lstCreate)));
     Click(form().chkDAT);
     EXPECT_TRUE(DrawsFocusFrame(W(form().chkDAT)));
+}
+
+// An empty list box has no item to mark: it shows the focus all the same.
+TEST_F(QtMainWindowTest, AnEmptyListShowsTheFocusToo) {
+    QWidget* list = W(form().lstCreate);
+    const QImage unfocused = list->grab().toImage();
+    ASSERT_EQ(form().focus(), &form().lstProduct);
+    form().UserFocus(form().lstCreate);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_NE(list->grab().toImage(), unfocused);
 }
 
 // One Ctrl + right-button click: one press and one release, the picker once,

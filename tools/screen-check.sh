@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Runs the real Database Setup window on the sample CD under a virtual X
+# server, works it with real key presses and mouse clicks as a person would,
+# and saves a screenshot after each step, to look at:
+#
+#   01-start.png            the window as it opens (focus in the applications list)
+#   02..07-tab-N.png        after each of six Tab presses (Add, Add All, the
+#                           scripts list, the Demo option, Merge DB Files, ...)
+#   08-backtab.png          after Shift+Tab
+#   09-focus-add-all.png    after three more Shift+Tab: the focus on Add All
+#   10-add-all.png          after Space: every application added, the first selected
+#   11-override.png         after one Ctrl + right-button click on the
+#                           applications heading: the picker, once
+#   12-after-cancel.png     after Esc in the picker: the main window alone
+#
+#   tools/screen-check.sh [OUTPUT_FOLDER]     (default: <build folder>/screen-check)
+#
+# The build folder is build, or the one named by SCHEMAGEN_BUILD_DIR; the
+# program is built there when missing. The platform is Oracle unless
+# SCHEMAGEN_DB_TYPE names another DBType value (SYBASE, DB2, DB2400, ...).
+# Needs Xvfb, xdotool and ImageMagick's import: installed when missing (as
+# root; otherwise the apt-get line to run is printed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(xvfb xdotool imagemagick qt6-qpa-plugins fonts-liberation2)
+
+install_missing_packages() {
+    local missing=()
+    for pkg in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root, then run this script again:" >&2
+        echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]} ..."
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+install_missing_packages
+
+build=${SCHEMAGEN_BUILD_DIR:-build}
+out=${1:-$build/screen-check}
+schemagen="$build/app/schemagen/schemagen"
+if [ ! -x "$schemagen" ] || [ ! -d "$build/sample-cd/setup" ]; then
+    cmake -S . -B "$build" -DSCHEMAGEN_WERROR=ON >/dev/null
+    cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+scratch=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it down.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+# A fresh temporary folder, data home and tool-set key for the run.
+export TEMP="$scratch/temp" XDG_DATA_HOME="$scratch/data"
+mkdir -p "$TEMP" "$XDG_DATA_HOME"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Zentrik\\Framekit\\Release7\\ZTTOOLS]\n"DBType"="%s"\n' \
+    "${SCHEMAGEN_DB_TYPE:-ORACLE}" >"$scratch/user.reg"
+export SCHEMAGEN_REGISTRY="$scratch/user.reg"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+"$schemagen" "$build/sample-cd/setup/setup.inf" /S >"$scratch/schemagen.log" 2>&1 &
+app_pid=$!
+
+window=$(xdotool search --sync --onlyvisible --name '^Database Setup' | head -n 1)
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+
+shots=0
+shot() {
+    sleep 0.4  # let the window repaint
+    shots=$((shots + 1))
+    local file
+    file=$(printf '%s/%02d-%s.png' "$out" "$shots" "$1")
+    import -window root "$file"
+    echo "$file"
+}
+key() { xdotool key --clearmodifiers "$@"; }
+
+shot start
+for n in 1 2 3 4 5 6; do
+    key Tab
+    shot "tab-$n"
+done
+key shift+Tab
+shot backtab
+
+# Back to Add All (Merge DB Files, Demo, the scripts list, Add All), and
+# Space clicks it.
+key shift+Tab shift+Tab shift+Tab
+shot focus-add-all
+key space
+shot add-all
+
+# One Ctrl + right-button click on the heading "Zentrik Application" (place
+# 195, 405, 1215, 450 in twips, 15 to a pixel, under a menu bar of about 20
+# pixels), in a window at the screen's top-left corner.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + (195 + 1215 / 2) / 15)) $((Y + 20 + (405 + 450 / 2) / 15))
+xdotool keydown Control_L click 3 keyup Control_L
+sleep 1
+shot override
+pickers() { { xdotool search --onlyvisible --name '^Directory for Input Scripts and Data$' 2>/dev/null || true; } | wc -l; }
+picker_windows=$(pickers)
+key Escape
+sleep 1
+shot after-cancel
+again=$(pickers)
+echo "picker windows after the click: $picker_windows; after Esc: $again"
+
+# Cancel ends the program.
+key Escape
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$app_pid" 2>/dev/null; then
+    echo "the window did not close on Esc" >&2
+    exit 1
+fi
+wait "$app_pid" || { echo "schemagen ended with status $?:" >&2; cat "$scratch/schemagen.log" >&2; exit 1; }
+app_pid=
+[ "$again" -eq 0 ] || { echo "the picker came back after Esc" >&2; exit 1; }
