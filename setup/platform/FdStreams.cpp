@@ -1,6 +1,7 @@
 #include "setup/platform/FdStreams.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,9 +19,23 @@ FdInputBuffer::~FdInputBuffer() { Close(); }
 bool FdInputBuffer::Open(const std::string& path) {
     Close();
     error_ = {};
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a FIFO or a device under the name can stall
+    // nothing; only a regular file is read (a regular file's reads do not
+    // heed O_NONBLOCK).
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = LastFileError();
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        error_ = LastFileError();
+        Close();
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error_ = {EINVAL, "Not a regular file"};
+        Close();
         return false;
     }
     setg(buffer_.data(), buffer_.data(), buffer_.data());

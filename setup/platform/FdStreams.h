@@ -25,7 +25,8 @@ public:
     FdInputBuffer(const FdInputBuffer&) = delete;
     FdInputBuffer& operator=(const FdInputBuffer&) = delete;
 
-    // False, with error() set, when the file cannot be opened for reading.
+    // False, with error() set, when the file cannot be opened for reading or
+    // is no regular file (a FIFO, a device, a socket).
     bool Open(const std::string& path);
     // False when closing failed.
     bool Close();

@@ -339,6 +339,28 @@ TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndLeavesThe
     EXPECT_FALSE(host.busy);
 }
 
+// An input script that is no regular file is refused at once: a FIFO would
+// otherwise stall the command and a device would never end.
+TEST_F(CreateScriptsTest, AnInputScriptThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const fs::path input = cd.path() / "scripts" / "HRENGS.LWS";
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+        host = RecordingUiHost{};
+        fs::remove(input);
+        if (fifo) {
+            ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+        } else {
+            fs::create_symlink("/dev/zero", input);
+        }
+        ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::FileError);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(Lines(host.messages[0].text),
+                  "Create Scripts File Error : 22\nNot a regular file\nInput file :  " + input.string() +
+                      "\nOutput file: \n\nVerify that Input file and Output file directory exists.");
+        EXPECT_TRUE(fs::is_empty(cd.path() / "out"));
+    }
+}
+
 TEST_F(CreateScriptsTest, ASecondRunReplacesTheFirst) {
     ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
     const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
