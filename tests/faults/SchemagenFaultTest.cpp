@@ -130,9 +130,9 @@ TEST_F(SchemagenFaults, ReadOnlyOutputFolder) {
 
 // Sound: the write that meets the limit fails with error 27, "File too large",
 // which ends the command with the file error message box: status 1 and no
-// summary. The system writes the setup script in place and says that what was
-// written so far stays on disk, so here no whole file under the final name is
-// promised: the part stays, within the limit. The CD is unchanged.
+// summary. The script is written under a temporary name and renamed into
+// place only when whole, so neither a part of it nor the temporary file
+// stays. The CD is unchanged.
 class SchemagenSizeLimit : public SchemagenFaults {
 protected:
     void ExpectFileTooLarge(bool signalIgnoredByCaller) {
@@ -154,8 +154,7 @@ protected:
                                "Input file :  " +
                                (Cd() / "scripts").string() + "/"));
         EXPECT_THAT(result.err, EndsWith(FileErrorTail(Out() / "HRDMOORA.LWS")));
-        EXPECT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
-        EXPECT_LE(fs::file_size(Out() / "HRDMOORA.LWS"), limit);
+        EXPECT_THAT(Listing(Out()), ::testing::IsEmpty());
         EXPECT_EQ(TreeFingerprints(Cd()), cd);
     }
 };
