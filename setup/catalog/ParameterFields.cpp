@@ -24,9 +24,19 @@ int UpperCaseKey(int c) {
 ParameterFields::ParameterFields(SetupState& state, const ProductCodeFile& codes, MainWindowControls& controls)
     : state_(state), codes_(codes), c_(controls) {}
 
+void ParameterFields::RecordFollower::Follow(const TextBox& box, ScriptParamsStore& store,
+                                             std::string ScriptParams::*field, std::uint64_t& followerWrites) {
+    const std::uint64_t otherWrites = store.writes() - followerWrites;
+    text_.Follow(box, store.at(0).*field, otherWrites == otherWrites_);
+    ++followerWrites;
+    otherWrites_ = otherWrites;
+}
+
 void ParameterFields::WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase,
                                   bool upperWhileIdsAre) {
-    box.onChange = [this, &box, field] { state_.scriptParams.at(0).*field = box.text(); };
+    box.onChange = [this, &box, field, record = RecordFollower{}]() mutable {
+        record.Follow(box, state_.scriptParams, field, followerWrites_);
+    };
     box.onGotFocus = [&box] { box.SelectAll(); };
     if (upperCase || upperWhileIdsAre) {
         box.onKeyPress = [this, upperWhileIdsAre](int& character) {
@@ -54,11 +64,11 @@ void ParameterFields::Wire() {
 }
 
 void ParameterFields::DatabaseNameChanged() {
-    state_.scriptParams.at(0).dbName = c_.txtDBname.text();
+    dbNameRecord_.Follow(c_.txtDBname, state_.scriptParams, &ScriptParams::dbName, followerWrites_);
     // On DB2/400 the access ID and password follow the database name.
     if (state_.platformCode == "DB4") {
-        c_.txtAccessID.SetText(c_.txtDBname.text());
-        c_.txtAccessPW.SetText(c_.txtDBname.text());
+        accessIdCopy_.Follow(c_.txtDBname, c_.txtAccessID);
+        accessPasswordCopy_.Follow(c_.txtDBname, c_.txtAccessPW);
     }
 }
 

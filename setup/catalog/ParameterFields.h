@@ -40,12 +40,30 @@ public:
     void RebuildCatalog();
 
 private:
+    // Record 0's copy of one field's text, following the field edit by edit
+    // while the store has had no write but the followers' own (each of which
+    // writes its own field only).
+    class RecordFollower {
+    public:
+        void Follow(const TextBox& box, ScriptParamsStore& store, std::string ScriptParams::*field,
+                    std::uint64_t& followerWrites);
+
+    private:
+        TextFollower text_;
+        std::uint64_t otherWrites_ = 0;
+    };
+
     void DatabaseNameChanged();
     void WireTextBox(TextBox& box, std::string ScriptParams::*field, bool upperCase, bool upperWhileIdsAre);
 
     SetupState& state_;
     const ProductCodeFile& codes_;
     MainWindowControls& c_;
+    std::uint64_t followerWrites_ = 0;  // the store's writes made by the record followers
+    RecordFollower dbNameRecord_;
+    // On DB2/400 the access fields follow the database name.
+    TextFollower accessIdCopy_;
+    TextFollower accessPasswordCopy_;
 };
 
 // The upper-case form of a typed character; characters without one pass unchanged.

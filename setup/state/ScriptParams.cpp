@@ -1,12 +1,21 @@
 #include "setup/state/ScriptParams.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace schemagen {
 
+ScriptParamsStore& ScriptParamsStore::operator=(const ScriptParamsStore& other) {
+    const std::uint64_t writes = std::max(writes_, other.writes_) + 1;
+    records_ = other.records_;
+    writes_ = writes;
+    return *this;
+}
+
 ScriptParams& ScriptParamsStore::at(int position) {
     if (position < 0 || position >= kCapacity) throw std::out_of_range("parameter store position");
+    ++writes_;
     return records_[static_cast<std::size_t>(position)];
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace schemagen {
@@ -33,9 +34,20 @@ class ScriptParamsStore {
 public:
     static constexpr int kCapacity = 601;
 
+    ScriptParamsStore() = default;
+    ScriptParamsStore(const ScriptParamsStore& other) = default;
+    // An assigned store counts as written, so no copy kept of an earlier
+    // record passes for up to date.
+    ScriptParamsStore& operator=(const ScriptParamsStore& other);
+
     // Positions outside 0..600 are a programming error and throw std::out_of_range.
+    // Every mutable access counts as a write.
     ScriptParams& at(int position);
     const ScriptParams& at(int position) const;
+
+    // Grows with every write (every mutable access): a caller that kept a copy
+    // of a value in sync knows nobody else has changed it while this stays the same.
+    std::uint64_t writes() const { return writes_; }
 
     // An entry was inserted at position p, and the list now holds n entries:
     // the later records move up by one and record p gets the insert values.
@@ -51,6 +63,7 @@ public:
 
 private:
     std::array<ScriptParams, kCapacity> records_{};
+    std::uint64_t writes_ = 0;
 };
 
 }  // namespace schemagen

@@ -134,8 +134,13 @@ void TextBox::Edit(std::string text, int caret) {
     Replace(std::move(text), caret);
 }
 
+void TextBox::Changed(std::size_t from, std::size_t removed, std::size_t inserted) {
+    lastEdit_ = {lastEdit_.revision + 1, from, removed, inserted};
+}
+
 void TextBox::Replace(std::string text, int caret) {
     const bool changed = text != text_;
+    if (changed) Changed(0, text_.size(), text.size());
     text_ = std::move(text);
     length_ = CharacterCount(text_);
     selStart_ = std::clamp(caret, 0, length_);
@@ -186,6 +191,7 @@ void TextBox::Type(int character) {
     }
     const std::size_t span = selTo_ - from;
     const bool changed = text_.compare(from, span, inserted) != 0;
+    if (changed) Changed(from, span, inserted.size());
     text_.replace(from, span, inserted);
     length_ += (inserted.empty() ? 0 : 1) - removed;
     selStart_ = caret;
@@ -194,6 +200,53 @@ void TextBox::Type(int character) {
     if (changed) Notify(ControlChange::Caption);
     Notify(ControlChange::TextSelection);
     if (changed) Fire(onChange);
+}
+
+void TextBox::ReplaceRange(std::size_t from, std::size_t removed, std::string_view inserted) {
+    from = std::min(from, text_.size());
+    removed = std::min(removed, text_.size() - from);
+    const bool changed = text_.compare(from, removed, inserted) != 0;
+    if (changed) {
+        Changed(from, removed, inserted.size());
+        length_ += CharacterCount(inserted) - CharacterCount(std::string_view(text_).substr(from, removed));
+        text_.replace(from, removed, inserted);
+    }
+    selStart_ = selLength_ = 0;
+    selFrom_ = selTo_ = 0;
+    if (changed) Notify(ControlChange::Caption);
+    Notify(ControlChange::TextSelection);
+    if (changed) Fire(onChange);
+}
+
+// ---- TextFollower
+
+bool TextFollower::Applies(const TextBox& box, bool copyUntouched) const {
+    return synced_ && copyUntouched && box.lastEdit().revision == sourceRevision_ + 1;
+}
+
+void TextFollower::Follow(const TextBox& box, std::string& copy, bool copyUntouched) {
+    const TextBox::TextEdit& edit = box.lastEdit();
+    if (Applies(box, copyUntouched) && edit.from + edit.removed <= copy.size()) {
+        copy.replace(edit.from, edit.removed, box.text(), edit.from, edit.inserted);
+    } else {
+        copy = box.text();
+    }
+    synced_ = true;
+    sourceRevision_ = edit.revision;
+}
+
+void TextFollower::Follow(const TextBox& source, TextBox& target) {
+    const TextBox::TextEdit& edit = source.lastEdit();
+    const bool untouched = target.lastEdit().revision == targetRevision_;
+    if (Applies(source, untouched)) {
+        target.ReplaceRange(edit.from, edit.removed,
+                            std::string_view(source.text()).substr(edit.from, edit.inserted));
+    } else {
+        target.SetText(source.text());
+    }
+    synced_ = true;
+    sourceRevision_ = edit.revision;
+    targetRevision_ = target.lastEdit().revision;
 }
 
 // ---- ListBox

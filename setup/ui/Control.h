@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup/ui/Keys.h"
@@ -201,10 +203,28 @@ public:
 
     std::function<void()> onChange;
 
+    // The last change of the text, in bytes: at `from`, `removed` bytes gave
+    // way to the `inserted` bytes that now stand there. A copy of the text
+    // kept elsewhere can follow it without copying the whole text at every
+    // typed character.
+    struct TextEdit {
+        std::uint64_t revision = 0;  // grows with every change of the text
+        std::size_t from = 0;
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
+    };
+    const TextEdit& lastEdit() const { return lastEdit_; }
+    // SetText for a text that differs from the present one only in that
+    // range: the caret goes to the start as SetText puts it. Fires Change
+    // when the text differs.
+    void ReplaceRange(std::size_t from, std::size_t removed, std::string_view inserted);
+
 private:
     void Replace(std::string text, int caret);
+    void Changed(std::size_t from, std::size_t removed, std::size_t inserted);
 
     std::string text_;
+    TextEdit lastEdit_;
     // The length in characters and the selection's byte offsets are kept with
     // the text, so that typing at the caret costs the same whatever the length.
     int length_ = 0;
@@ -213,6 +233,25 @@ private:
     std::size_t selFrom_ = 0;
     std::size_t selTo_ = 0;
     int passwordChar_ = 0;
+};
+
+// Keeps a copy of a text box's text up to date, edit by edit: while the
+// copy has seen every change since it last took the whole text, only the
+// changed range is applied, so that typing a long value stays linear.
+class TextFollower {
+public:
+    // `copyUntouched`: nothing but this follower changed the copy since its
+    // last call.
+    void Follow(const TextBox& box, std::string& copy, bool copyUntouched);
+    // The same into another text box, whose own changes are seen by its revision.
+    void Follow(const TextBox& source, TextBox& target);
+
+private:
+    bool Applies(const TextBox& box, bool copyUntouched) const;
+
+    bool synced_ = false;
+    std::uint64_t sourceRevision_ = 0;
+    std::uint64_t targetRevision_ = 0;
 };
 
 // A list box with single selection. Sorted lists keep their items in

@@ -413,6 +413,38 @@ TEST_F(SelectionListsTest, OnDb2400EveryLoadOfTheDatabaseNameCopiesIt) {
     }
 }
 
+// Record 0 follows a field edit by edit; a write to the store behind the
+// field must not leave it half the other text and half the typed one.
+TEST_F(SelectionListsTest, RecordZeroHoldsTheFieldsTextAfterTheStoreChangedBehindIt) {
+    frmDbPrompt& w = Started();
+    Add("BB-ENG");
+    Type(w.txtAccessID, "FOOBAR");
+    state.scriptParams.at(0).accessId = "SYSADM";
+    w.UserFocus(w.txtAccessID);
+    w.txtAccessID.SetSelection(6, 0);
+    w.TypeText("X");
+    EXPECT_EQ(Record(0).accessId, "FOOBARX");
+}
+
+// On DB2/400 the access fields follow the database name edit by edit, and
+// take it whole again once the user has typed into them.
+TEST_F(SelectionListsTest, OnDb2400TheAccessFieldsFollowTheNameAfterTheUserTypedIntoThem) {
+    frmDbPrompt& w = Started("DB2400");
+    Add("AA-ENG");
+    Type(w.txtDBname, "HR");
+    Type(w.txtAccessID, "FO");
+    w.UserFocus(w.txtDBname);
+    w.txtDBname.SetSelection(2, 0);
+    w.TypeText("X");
+    EXPECT_EQ(w.txtAccessID.text(), "HRX");
+    EXPECT_EQ(w.txtAccessPW.text(), "HRX");
+    w.TypeText("Y");
+    EXPECT_EQ(w.txtAccessID.text(), "HRXY");
+    EXPECT_EQ(Record(0).accessId, "HRXY");
+    EXPECT_EQ(Record(0).accessPassword, "HRXY");
+    EXPECT_EQ(Record(0).dbName, "HRXY");
+}
+
 TEST_F(SelectionListsTest, SwitchingTheKindStartsTheListsAfresh) {
     frmDbPrompt& w = Started();
     Add("AA-ENG");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,57 @@ TEST_F(ControlTest, TypingEditsAtTheCaretByCharacterAndFiresChangeForEachCharact
     form.TypeText("c");
     EXPECT_EQ(box.text(), "bc");
     EXPECT_EQ(box.selStart(), 2);
+}
+
+// A follower applies each edit to its copy while it has seen them all, and
+// takes the whole text when the copy or the box changed without it.
+TEST_F(ControlTest, TextFollowerKeepsItsCopyEqualToTheBoxThroughEveryKindOfEdit) {
+    form.Show();
+    auto& box = form.Add<TextBox>("txtDBname");
+    auto& target = form.Add<TextBox>("txtAccessID");
+    std::string copy;
+    TextFollower intoString;
+    TextFollower intoBox;
+    box.onChange = [&] {
+        intoString.Follow(box, copy, true);
+        intoBox.Follow(box, target);
+    };
+    ASSERT_TRUE(form.SetFocus(box));
+    const std::vector<std::function<void()>> edits = {
+        [&] { form.TypeText("ab\xC3\xA9"); },
+        [&] {
+            box.SetSelection(1, 0);
+            form.TypeText("\xE2\x82\xAC");
+        },
+        [&] { form.PressKey(KeyForCharacter(key::kBack)); },
+        [&] {
+            box.SetSelection(0, 2);
+            form.TypeText("z");
+        },
+        [&] { box.SetText("whole new"); },
+        [&] { box.ReplaceRange(0, 5, "old"); },
+        [&] {
+            box.SetSelection(box.TextLength(), 0);
+            form.TypeText("!");
+        },
+    };
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        edits[i]();
+        EXPECT_EQ(copy, box.text()) << "after edit " << i;
+        EXPECT_EQ(target.text(), box.text()) << "after edit " << i;
+        EXPECT_EQ(target.TextLength(), box.TextLength()) << "after edit " << i;
+    }
+
+    // Changed behind the followers' backs: the next edit brings the whole text.
+    copy = "something else";
+    target.SetText("typed by the user");
+    box.onChange = [&] {
+        intoString.Follow(box, copy, false);
+        intoBox.Follow(box, target);
+    };
+    form.TypeText("?");
+    EXPECT_EQ(copy, box.text());
+    EXPECT_EQ(target.text(), box.text());
 }
 
 TEST_F(ControlTest, CheckBoxAndOptionGroupsFireClickOnChange) {
