@@ -1,6 +1,7 @@
 // Writes a setup script for 600 applications whose input scripts are large,
-// and compares the time with cat copying the same input bytes. Prints the
-// figures; it checks nothing.
+// and compares the time with cat copying the same input bytes, then putting
+// its copy on the disk as the setup script is before it is renamed into place
+// (plain cat is shown too). Prints the figures; it checks nothing.
 //
 //   script_writer_bench [megabytes per input script, default 5] [entries, default 600]
 
@@ -86,12 +87,16 @@ Run WriteScript(const fs::path& root, int entries) {
     return {elapsed.count(), fs::file_size(root / "out" / run.lastScriptName)};
 }
 
-double CatSeconds(const fs::path& root) {
-    const std::string command = "cat " + (root / "scripts").string() + "/*.LWS > " + (root / "out" / "cat.out").string();
+// cat of every input script into one file; with `synced`, followed by an
+// fsync of that file (sync FILE).
+double CatSeconds(const fs::path& root, bool synced) {
+    const std::string output = (root / "out" / "cat.out").string();
+    std::string command = "cat " + (root / "scripts").string() + "/*.LWS > " + output;
+    if (synced) command += " && sync " + output;
     const auto start = std::chrono::steady_clock::now();
     if (std::system(command.c_str()) != 0) std::cerr << "cat failed\n";
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    fs::remove(root / "out" / "cat.out");
+    fs::remove(output);
     return elapsed.count();
 }
 
@@ -129,17 +134,19 @@ int main(int argc, char** argv) {
     const long smallPeak = PeakRssKb();
 
     Prepare(root, entries, static_cast<std::size_t>(megabytes * 1024 * 1024));
-    CatSeconds(root);  // warm the page cache for both
+    CatSeconds(root, false);  // warm the page cache for both
     const Run run = WriteScript(root, entries);
-    const double cat = CatSeconds(root);
+    const double catSynced = CatSeconds(root, true);
+    const double cat = CatSeconds(root, false);
     const long largePeak = PeakRssKb();
     const double inputMb = (entries + 1) * megabytes;
 
     std::printf("entries %d, input scripts %.1f MB each, %.0f MB read\n", entries, megabytes, inputMb);
     std::printf("setup script: %.3f s (%.0f MB/s), %.0f MB written\n", run.seconds, inputMb / run.seconds,
                 static_cast<double>(run.outputBytes) / (1024 * 1024));
+    std::printf("cat + fsync:  %.3f s (%.0f MB/s)\n", catSynced, inputMb / catSynced);
     std::printf("cat:          %.3f s (%.0f MB/s)\n", cat, inputMb / cat);
-    std::printf("ratio setup script / cat: %.2f\n", run.seconds / cat);
+    std::printf("ratio setup script / (cat + fsync): %.2f\n", run.seconds / catSynced);
     std::printf("peak memory: %ld KB after 64 KB inputs, %ld KB after %.1f MB inputs\n", smallPeak, largePeak,
                 megabytes);
     fs::remove_all(root);
