@@ -25,24 +25,10 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(xvfb xdotool imagemagick qt6-qpa-plugins fonts-liberation2)
 
-install_missing_packages() {
-    local missing=()
-    for pkg in "${PACKAGES[@]}"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "These Debian packages are missing: ${missing[*]}" >&2
-        echo "Install them as root, then run this script again:" >&2
-        echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-    echo "Installing ${missing[*]} ..."
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
+# shellcheck source=tools/install-packages.sh
+. tools/install-packages.sh
 
-install_missing_packages
+install_missing_packages "${PACKAGES[@]}"
 
 build=${SCHEMAGEN_BUILD_DIR:-build}
 out=${1:-$build/screen-check}
