@@ -88,7 +88,8 @@ ProductCodeFields LookupProductCode(SetupState& state, const ProductCodeFile& co
         state.productLine = fields.baseProduct;
         state.productLineKind = 2;
     }
-    state.splitDatabaseFlag = fields.baseProduct.empty() ? "N" : "Y";
+    // A char, not a one-letter literal, which GCC 12 at -O3 flags as an overlapping copy.
+    state.splitDatabaseFlag = fields.baseProduct.empty() ? 'N' : 'Y';
     return fields;
 }
 

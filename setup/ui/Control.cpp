@@ -139,7 +139,9 @@ void TextBox::Changed(std::size_t from, std::size_t removed, std::size_t inserte
 }
 
 void TextBox::Replace(std::string text, int caret) {
-    const bool changed = text != text_;
+    // Compared as views: GCC 12 at -O3 takes the moved-in parameter for
+    // uninitialised when std::string's own operator compares it.
+    const bool changed = std::string_view(text) != std::string_view(text_);
     if (changed) Changed(0, text_.size(), text.size());
     text_ = std::move(text);
     length_ = CharacterCount(text_);

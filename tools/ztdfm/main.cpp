@@ -314,7 +314,8 @@ int Serve(const Switches& switches) {
         if (hung) continue;  // keeps reading, so that the end of the input still ends the program
         std::string reply;
         if (!request) {
-            if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) id = "0";
+            // A char, not a one-letter literal, which GCC 12 at -O3 flags as an overlapping copy.
+            if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) id = '0';
             reply = id + " ERR " + std::to_string(kProtocolError) + " " +
                     Format(Value("Cannot read the request: " + line));
         } else {
