@@ -1,0 +1,46 @@
+# What `cmake --install` puts in place: the two programs in bin/ and their
+# manual pages in share/man/man1/. The stand-in merge program is a test and
+# demo aid, so it is installed only when asked for. The programs carry their
+# help texts and pictures as Qt resources and need nothing else at run time.
+include(GNUInstallDirs)
+
+# The program's one version lives in its version record; the manual pages and
+# the package take it from there, and project() must agree with it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/setup/state/ProgramVersion.h schemagen_version_line
+  REGEX "kProgramVersion{[0-9]+, *[0-9]+, *[0-9]+}")
+if(NOT schemagen_version_line MATCHES "kProgramVersion{([0-9]+), *([0-9]+), *([0-9]+)}")
+  message(FATAL_ERROR "setup/state/ProgramVersion.h holds no kProgramVersion{major, minor, revision}")
+endif()
+set(SCHEMAGEN_VERSION "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
+if(NOT SCHEMAGEN_VERSION VERSION_EQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "The program's version record says ${SCHEMAGEN_VERSION}, project() says ${PROJECT_VERSION}")
+endif()
+
+option(SCHEMAGEN_INSTALL_MERGE_STAND_IN
+  "Also install the stand-in merge program ztdfm (a test and demo aid)" OFF)
+
+install(TARGETS schemagen hashfix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
+if(SCHEMAGEN_INSTALL_MERGE_STAND_IN)
+  # Never part of the package: a separate component that CPack leaves out.
+  install(TARGETS ztdfm RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT merge-stand-in)
+endif()
+
+# The pages get the program's version filled in and are gzipped as Debian
+# wants them; -n keeps the name and time out of the gzip header, so the same
+# sources give the same bytes.
+find_program(SCHEMAGEN_GZIP gzip REQUIRED)
+set(schemagen_man_pages)
+foreach(page schemagen.1 hashfix.1)
+  set(page_source ${PROJECT_SOURCE_DIR}/docs/man/${page})
+  set(page_built ${PROJECT_BINARY_DIR}/docs/man/${page})
+  configure_file(${page_source} ${page_built} @ONLY)
+  add_custom_command(
+    OUTPUT ${page_built}.gz
+    COMMAND ${SCHEMAGEN_GZIP} -9 -n -f -k ${page_built}
+    DEPENDS ${page_built}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND schemagen_man_pages ${page_built}.gz)
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${schemagen_man_pages})
+install(FILES ${schemagen_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
