@@ -1,34 +1,63 @@
 #!/usr/bin/env bash
 # Sets up a machine for the project, builds it, and runs the main job or the tests.
 #
-#   ./build.sh run     build, then run the main job on the bundled sample CD
-#   ./build.sh test    build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
-#   ./build.sh build   build only (into build/)
+#   ./build.sh run       build what the main job runs, then run it on the bundled sample CD
+#   ./build.sh test      build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
+#   ./build.sh build     build everything (into build/)
+#   ./build.sh package   build the Release configuration (into build-release/) and its Debian package
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core)
+# What making and checking the package takes besides: dpkg-shlibdeps and the
+# hardening flags (dpkg-dev), the file type test of CPack, lintian.
+PACKAGE_TOOLS=(dpkg-dev file lintian)
+# The programs of the main job and the build's copy of the sample CD with the
+# stand-in merge program in place; no tests, fuzz replays or benchmarks.
+MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
 
 # shellcheck source=tools/install-packages.sh
 . tools/install-packages.sh
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-configure_and_build() {
+configure() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DSCHEMAGEN_WERROR=ON "$@" >/dev/null
-    cmake --build "$dir" -j "$(jobs)"
+}
+
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1" -j "$(jobs)"
 }
 
 run_main_job() {
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j "$(jobs)" --target "${MAIN_JOB_TARGETS[@]}"
     examples/run-main-job.sh build
+}
+
+# Debian's hardening flags (stack protector, checked string functions,
+# read-only relocations bound at start) without its -O2 -g, so that the
+# Release configuration's -O3 stands.
+hardening_flags() {
+    DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP='-g -O2' DEB_CXXFLAGS_MAINT_STRIP='-g -O2' \
+        dpkg-buildflags --get "$1"
+}
+
+build_package() {
+    configure_and_build build-release -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CXX_FLAGS="$(hardening_flags CPPFLAGS) $(hardening_flags CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(hardening_flags LDFLAGS)"
+    rm -f build-release/schemagen_*.deb
+    (cd build-release && cpack -G DEB >/dev/null)
+    echo "The Debian package: $(ls "$PWD"/build-release/schemagen_*.deb)"
 }
 
 mode=${1:-}
 case "$mode" in
     run)
         install_missing_packages "${PACKAGES[@]}"
-        configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         run_main_job
         ;;
     test)
@@ -41,8 +70,12 @@ case "$mode" in
         install_missing_packages "${PACKAGES[@]}"
         configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         ;;
+    package)
+        install_missing_packages "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
+        build_package
+        ;;
     *)
-        echo "usage: $0 run|test|build" >&2
+        echo "usage: $0 run|test|build|package" >&2
         exit 2
         ;;
 esac

@@ -7,14 +7,21 @@
 # the stand-in merge program in place), so nothing is written into the source
 # tree: with a display it opens the window, without one it answers the window
 # from the sample's response file. Either way it says where the setup script went.
+#
+# Its temporary folders live under one scratch folder, removed when it ends.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 ran=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 if [ -x "$build/filter/hashfix" ] && [ -d "$here/reports" ]; then
-    out=$(mktemp -d)
-    logs=$(mktemp -d)
+    # The filtered copies stay in the build folder to be looked at; the log
+    # folder goes with the scratch folder.
+    out=$build/sample-reports
+    logs=$work/hashfix-temp
+    mkdir -p "$out" "$logs"
     echo "== hashfix: filtering the sample report sources into $out"
     status=0
     (cd "$here/reports" && TEMP="$logs" "$build/filter/hashfix" '*.sq?' "$out") || status=$?
@@ -40,7 +47,8 @@ if [ -x "$schemagen" ] && [ -d "$cd_root/setup" ]; then
     # logs there, and a merge its parameter file), and the merge program
     # registers itself below XDG_DATA_HOME: both in a fresh folder, out of the
     # real home.
-    scratch=$(mktemp -d)
+    scratch=$work/schemagen
+    mkdir -p "$scratch"
     export TEMP="$scratch/temp" XDG_DATA_HOME="$scratch/data"
     mkdir -p "$TEMP" "$XDG_DATA_HOME"
     touch "$scratch/started"
@@ -61,17 +69,18 @@ if [ -x "$schemagen" ] && [ -d "$cd_root/setup" ]; then
                 "$schemagen" "$cd_root/setup/setup.inf" /S --response "$rsp" --password-stdin || status=$?
     fi
     written=$(find "$cd_root/scripts" -maxdepth 1 -type f -name '*.LWS' -newer "$scratch/started" | sort)
-    if [ -n "$written" ]; then
-        for script in $written; do
-            echo "== setup script written: $script ($(wc -l < "$script") lines); its sections:"
-            tr -d '\r' < "$script" | grep -E '^(REM - |set input )' | sed 's/^/   /'
-        done
-    else
-        echo "== no setup script was written in $cd_root/scripts"
-    fi
+    for script in $written; do
+        echo "== setup script written: $script ($(wc -l < "$script") lines); its sections:"
+        tr -d '\r' < "$script" | grep -E '^(REM - |set input )' | sed 's/^/   /'
+    done
     if [ "$status" -ne 0 ]; then
         echo "schemagen ended with exit status $status" >&2
         exit "$status"
+    fi
+    if [ -n "$written" ]; then
+        echo "The setup script is at $(echo $written | sed 's/ /, /g')"
+    else
+        echo "No setup script was written in $cd_root/scripts"
     fi
     ran=1
 fi
