@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QMainWindow;
 
@@ -10,12 +12,15 @@ struct WindowProgramOptions {
     // Called once, when the main window is first painted (for the start-up
     // benchmark).
     std::function<void(QMainWindow& window)> onFirstPaint;
+    // Arguments that follow "--": the window's, never shown to Qt as options.
+    std::vector<std::string> argumentsAfterOptions;
 };
 
 // The window program: the POSIX command line (Qt's own options taken out),
 // the Qt host, the main window's load sequence and the event loop. Returns the
 // exit status: 0 when the window closed normally or the user ended the
-// program, non-zero after a load error.
+// program, non-zero after a load error. When Qt cannot start a window system,
+// the program ends with status 1 and one line that says why.
 int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options = {});
 
 }  // namespace schemagen

@@ -10,15 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "app/schemagen/DisplayCheck.h"
 #include "app/schemagen/WindowProgram.h"
+#include "setup/platform/Environment.h"
 #include "setup/startup/ResponseDriver.h"
 
 namespace {
-
-bool Set(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
 
 // What was written to standard output must have arrived (a full disk, a
 // closed pipe): a run whose output was lost ends with status 1, as hashfix's does.
@@ -60,11 +57,19 @@ int main(int argc, char** argv) {
             break;
     }
     // Qt would abort without a word of use; say what the choices are instead.
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
-        std::cerr << "schemagen: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
-                     "not set).\nRun it on a desktop, or without a display with --response <file>; see "
-                     "schemagen --help.\n";
+    if (const auto problem = schemagen::DisplayProblem(schemagen::ProcessEnvironment(), program.qtPlatform,
+                                                       program.qtDisplay)) {
+        std::cerr << *problem << '\n';
         return schemagen::kExitLoadError;
     }
-    return schemagen::RunWindowProgram(argc, argv);
+    // Qt sees the arguments before "--" only, so that none behind it is taken
+    // for one of its options.
+    std::vector<char*> qtArgv(argv, argv + (argc > 0 ? 1 : 0) + program.optionsEnd);
+    int qtArgc = static_cast<int>(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    schemagen::WindowProgramOptions options;
+    if (program.optionsEnd < arguments.size())
+        options.argumentsAfterOptions.assign(
+            arguments.begin() + static_cast<std::ptrdiff_t>(program.optionsEnd) + 1, arguments.end());
+    return schemagen::RunWindowProgram(qtArgc, qtArgv.data(), options);
 }

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
+#include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/Environment.h"
+#include "setup/platform/FileSearch.h"
 #include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/RegistryFile.h"
@@ -31,6 +34,52 @@ constexpr std::size_t kMaxPasswordLength = 4096;
 
 const std::vector<std::string_view> kOptions = {"--help", "--version", "--response", "--password-stdin",
                                                 "--merge-timeout"};
+
+// The options QApplication takes out of the window's arguments (Qt 6, the xcb
+// platform's among them), which it accepts after one dash or two.
+struct QtOption {
+    std::string_view name;
+    bool takesValue;             // the next argument
+    bool takesAttached = false;  // or name=value
+};
+
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qmljsdebugger", true, true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false},
+    {"display", true},
+    {"geometry", true},
+    {"icon", true},
+    {"title", true},
+    {"name", true},
+    {"visual", true},
+    {"nograb", false},
+    {"dograb", false},
+};
+
+// The Qt option an argument is, after one dash or two, if any (a name=value
+// form only where Qt reads one).
+const QtOption* FindQtOption(std::string_view argument) {
+    if (!argument.starts_with('-')) return nullptr;
+    argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+    const std::size_t equals = argument.find('=');
+    for (const QtOption& option : kQtOptions) {
+        if (argument == option.name) return &option;
+        if (option.takesAttached && argument.substr(0, equals) == option.name) return &option;
+    }
+    return nullptr;
+}
 
 std::optional<long long> PositiveSeconds(std::string_view text) {
     long long value = 0;
@@ -81,6 +130,20 @@ std::string DbTypeList() {
         list += row.dbTypeValue;
     }
     return list;
+}
+
+// The DBType values of the platforms whose IDs and passwords are upper case.
+std::string UpperCaseIdPlatforms() {
+    std::vector<std::string> names;
+    for (const PlatformProfile& row : PlatformTable()) {
+        if (UpperCaseIds(row.code)) names.emplace_back(row.dbTypeValue);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 < names.size() ? ", " : " and ";
+        text += names[i];
+    }
+    return text;
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -147,6 +210,7 @@ private:
         return {kExitUnusableResponse, Where(s_, line) + what};
     }
     std::string KindName() const { return w_.optSystem.value() ? "System" : "Demo"; }
+    std::string EmptyListReason() const;
     // Replaces a field's text as a person does: into the field, its whole text
     // selected, the value typed through its key filter; an empty value deletes
     // the text.
@@ -175,18 +239,42 @@ std::optional<Stop> Driver::ChooseKind() {
     return MessageEnded();
 }
 
+// Why the applications list is empty. Most often the first argument is not a
+// file in the CD's setup folder, so that the data folder derived from it is
+// not the CD's; the response file is not to blame then.
+std::string Driver::EmptyListReason() const {
+    const std::string searched = "the data folder searched, " + state_.dataDir + ", ";
+    if (state_.catalogCount > 0) {
+        return searched + "holds only base products, which the list does not offer by themselves";
+    }
+    const std::string pattern = CatalogSearchPattern(state_.dbKindSuffix);
+    const bool system = state_.dbKindSuffix.starts_with('s');
+    const std::string otherPattern = CatalogSearchPattern(system ? "dmo" : "sys");
+    const std::vector<FileSearchEntry> other = SearchFolder(state_.dataDir, otherPattern);
+    if (std::any_of(other.begin(), other.end(), [](const FileSearchEntry& e) { return e.isFile; })) {
+        return searched + "holds " + (system ? "Demo" : "System") + " data files only (" + otherPattern +
+               "); give Kind=" + (system ? "Demo" : "System");
+    }
+    std::error_code error;
+    const std::string found = std::filesystem::is_directory(state_.dataDir, error)
+                                  ? "holds no " + KindName() + " data file (" + pattern + ")"
+                                  : "does not exist";
+    return searched + found + "; the first argument (" + state_.startPath +
+           ") must be a file in the CD's setup folder (<CD>/setup/setup.inf), so that <CD>/data is searched";
+}
+
 std::optional<Stop> Driver::AddApplications() {
     if (s_.addAll) {
         const int line = s_.applications.empty() ? 0 : s_.applications.front().line;
         w_.UserClick(w_.btnAddall);
         if (auto stop = MessageEnded()) return stop;
         if (w_.lstCreate.ListCount() == 0) {
-            return Refuse(line, "Applications=* added nothing: the applications list (Kind=" + KindName() +
-                                    ") holds " +
-                                    (w_.lstProduct.ListCount() == 0
-                                         ? std::string("no application")
-                                         : "only stand-alone applications (" + Joined(w_.lstProduct.items()) +
-                                               "), which Add All leaves; name one of them instead"));
+            return Refuse(
+                line, "Applications=* added nothing: the applications list (Kind=" + KindName() +
+                          (w_.lstProduct.ListCount() == 0
+                               ? ") is empty: " + EmptyListReason()
+                               : ") holds only stand-alone applications (" + Joined(w_.lstProduct.items()) +
+                                     "), which Add All leaves; name one of them instead"));
         }
         return std::nullopt;
     }
@@ -196,7 +284,8 @@ std::optional<Stop> Driver::AddApplications() {
         if (found == items.end()) {
             return Refuse(application.line, "Applications: " + application.value +
                                                 " is not in the applications list (Kind=" + KindName() +
-                                                "); available: " + (items.empty() ? "none" : Joined(items)));
+                                                (items.empty() ? "), which is empty: " + EmptyListReason()
+                                                               : "); available: " + Joined(items)));
         }
         w_.UserSelect(w_.lstProduct, static_cast<int>(found - items.begin()));
         w_.UserClick(w_.btnAdd);
@@ -318,15 +407,29 @@ Stop Driver::CreateScripts() {
 
 std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<const std::string> arguments) {
     ProgramArguments parsed;
+    parsed.optionsEnd = arguments.size();
     bool help = false;
     bool version = false;
     bool response = false;
     bool mergeLimitGiven = false;
-    std::vector<std::string> unknownOptions;
-    bool optionsEnded = false;
+    std::optional<std::string> unknownOption;
+    std::optional<std::string> windowOption;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (optionsEnded || a.rfind("--", 0) != 0) {
+        const bool beforeEnd = i < parsed.optionsEnd;
+        if (const QtOption* qt = beforeEnd ? FindQtOption(a) : nullptr) {
+            // Qt takes these out of the window's arguments itself, after one
+            // dash or two; the value is Qt's too, whatever it looks like.
+            parsed.windowArguments.push_back(a);
+            if (qt->takesValue && a.find('=') == std::string::npos && i + 1 < arguments.size()) {
+                parsed.windowArguments.push_back(arguments[++i]);
+                if (qt->name == "platform") parsed.qtPlatform = arguments[i];
+                if (qt->name == "display") parsed.qtDisplay = arguments[i];
+            }
+            if (a.starts_with("--") && !windowOption) windowOption = a.substr(0, a.find('='));
+            continue;
+        }
+        if (!beforeEnd || !a.starts_with("--")) {
             parsed.windowArguments.push_back(a);
             continue;
         }
@@ -340,7 +443,7 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
             return std::nullopt;
         };
         if (a == "--") {
-            optionsEnded = true;
+            parsed.optionsEnd = i;
         } else if (a == "--help") {
             help = true;
         } else if (a == "--version") {
@@ -364,10 +467,10 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
             }
             parsed.mergeLimit = std::chrono::seconds(*seconds);
             mergeLimitGiven = true;
-        } else {
-            // Qt's own options and the window's second argument pass through.
-            unknownOptions.push_back(a);
-            parsed.windowArguments.push_back(a);
+        } else if (FindQtOption(name)) {
+            return ArgumentError{name + " takes its value as the next argument: " + name + " <value>"};
+        } else if (!unknownOption) {
+            unknownOption = name;
         }
     }
     if (help) {
@@ -378,6 +481,20 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
         parsed.mode = ProgramArguments::Mode::Version;
         return parsed;
     }
+    if (unknownOption) {
+        // A mistyped --response must not open the window, nor say only that
+        // there is no display for it.
+        std::vector<std::string_view> known = kOptions;
+        std::vector<std::string> qtNames;
+        if (!response) {
+            for (const QtOption& qt : kQtOptions) qtNames.push_back("--" + std::string(qt.name));
+            known.insert(known.end(), qtNames.begin(), qtNames.end());
+        }
+        const std::string nearest = NearestName(*unknownOption, known);
+        return ArgumentError{"unknown option " + *unknownOption +
+                             (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
+                             " (see schemagen --help)"};
+    }
     if (!response) {
         if (parsed.passwordStdin || mergeLimitGiven) {
             return ArgumentError{std::string(parsed.passwordStdin ? "--password-stdin" : "--merge-timeout") +
@@ -385,13 +502,10 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
         }
         return parsed;
     }
-    if (!unknownOptions.empty()) {
-        const std::string& option = unknownOptions.front();
-        const std::string name = option.substr(0, option.find('='));
-        const std::string nearest = NearestName(name, kOptions);
-        return ArgumentError{"unknown option " + name +
-                             (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
-                             " (see schemagen --help)"};
+    if (windowOption) {
+        return ArgumentError{*windowOption +
+                             " is an option of the window, which the response-file mode does not open; "
+                             "leave it out (see schemagen --help)"};
     }
     parsed.mode = ProgramArguments::Mode::Response;
     return parsed;
@@ -402,6 +516,11 @@ std::string ProgramHelpText() {
   schemagen "<file in the CD's setup folder>" <second argument>
       Opens the Database Setup window (it needs a display). The installation
       program starts it this way, for example: schemagen "/cdrom/setup/setup.inf" /S
+      The first argument is the path of a file in the CD's setup folder: the
+      program finds the CD's data, scripts and product codes from that folder.
+      The second argument must be there, but its text is not used; the
+      examples pass /S. The window also takes Qt's own options (-platform
+      offscreen, -style fusion, ...).
 
   schemagen "<file in the CD's setup folder>" <second argument> --response <file>
             [--password-stdin] [--merge-timeout <seconds>]
@@ -419,6 +538,7 @@ Options:
                            key (on a terminal it is read without echo)
   --merge-timeout <sec>    how long to wait for the merge program to report the
                            end of a merge (default 600)
+  --                       ends the options: what follows is an argument
 
 Response file:
   [Setup]
@@ -442,14 +562,18 @@ Response file:
 
 Exit status:
   0  the setup script is written and its summary shown
-  1  another message box (or the merge time limit) ended the run
-  2  the response file or the options cannot be used; one line on standard
-     error names the file, the line and what is wrong, and nothing is written
+  1  another message box (or the merge time limit) ended the run; for the
+     window: a load error, or no display could be reached
+  2  the response file or the options cannot be used (an unknown option, in
+     either mode); one line on standard error names the file, the line and
+     what is wrong, and nothing is written
 
 Example:
+  read -rs ACCESS_PASSWORD     # the access password, not shown as it is typed
   printf '%s\n' "$ACCESS_PASSWORD" | TEMP=/tmp schemagen "/cdrom/setup/setup.inf" /S \
       --response /cdrom/setup/oracle-demo.rsp --password-stdin
-)";
+)" + std::string("  The password is typed into the Access Password field, which turns it to\n") +
+           "  upper case on " + UpperCaseIdPlatforms() + ".\n";
 }
 
 std::string ProgramVersionText() {

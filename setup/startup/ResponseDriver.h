@@ -27,8 +27,15 @@ inline constexpr std::chrono::seconds kDefaultMergeLimit{600};
 struct ProgramArguments {
     enum class Mode { Window, Response, Help, Version };
     Mode mode = Mode::Window;
-    // What is left for the window: the start path and the second argument.
+    // What is left for the window: the start path, the second argument and
+    // Qt's own options.
     std::vector<std::string> windowArguments;
+    // Where "--" stands among the arguments (their count when it is not
+    // there); what follows it is never an option, not even to Qt.
+    std::size_t optionsEnd = 0;
+    // The values of Qt's -platform and -display options, if given.
+    std::optional<std::string> qtPlatform;
+    std::optional<std::string> qtDisplay;
     std::string responseFile;
     bool passwordStdin = false;
     std::chrono::milliseconds mergeLimit = kDefaultMergeLimit;
@@ -41,8 +48,9 @@ struct ArgumentError {
 
 // Reads --help, --version, --response <file> (or --response=<file>),
 // --password-stdin and --merge-timeout <seconds> wherever they stand; "--"
-// ends the options. Without --response, an argument that is none of these is
-// left to the window (and to Qt); with it, one that begins with "--" is refused.
+// ends the options. Qt's own options (-platform, --style, ...) are left to the
+// window, and refused with --response, which opens none; any other argument
+// that begins with "--" is refused, with the nearest option, in every mode.
 std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<const std::string> arguments);
 
 // What schemagen --help and --version print.

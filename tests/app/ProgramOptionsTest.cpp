@@ -22,8 +22,13 @@ TEST_F(ProgramOptionsTest, HelpShowsBothWaysToStartWithAnExample) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, ProgramHelpText());
-    for (const char* part : {"Usage:", "Opens the Database Setup window", "--response <file>",
-                             "--password-stdin", "[Setup]", "[Parameters]", "Exit status:", "Example:"}) {
+    for (const char* part :
+         {"Usage:", "Opens the Database Setup window", "--response <file>", "--password-stdin", "[Setup]",
+          "[Parameters]", "Exit status:", "Example:",
+          // What the arguments are, and what the example needs.
+          "The first argument is the path of a file in the CD's setup folder",
+          "The second argument must be there, but its text is not used", "ends the options",
+          "read -rs ACCESS_PASSWORD", "upper case on SQLBASE, DB2, ORACLE, DB2400, DB2MDI and DB2ODBC.\n"}) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part;
     }
 }
@@ -68,6 +73,16 @@ TEST_F(ProgramOptionsTest, RefusesAMisusedOptionInOneLine) {
         {{"--response", (root.path() / "none.rsp").string()},
          (root.path() / "none.rsp").string() +
              ": cannot read the response file: No such file or directory\n"},
+        // Without --response the window would open (or say there is no display).
+        {{"--responce", rsp},
+         "schemagen: unknown option --responce; did you mean --response? (see schemagen --help)\n"},
+        {{"--stlye", "fusion"},
+         "schemagen: unknown option --stlye; did you mean --style? (see schemagen --help)\n"},
+        {{"--platform=offscreen"},
+         "schemagen: --platform takes its value as the next argument: --platform <value>\n"},
+        {{"--response", rsp, "--platform", "offscreen"},
+         "schemagen: --platform is an option of the window, which the response-file mode does not open; "
+         "leave it out (see schemagen --help)\n"},
     };
     for (const MisuseCase& c : cases) {
         SCOPED_TRACE(c.err);
@@ -91,11 +106,28 @@ TEST(ProgramArgumentsTest, TakesItsOptionsOutAndLeavesTheRestToTheWindow) {
     EXPECT_FALSE(a.passwordStdin) << "after --, it is an argument";
     EXPECT_EQ(a.windowArguments, (std::vector<std::string>{"/cd/setup/setup.inf", "/S", "--password-stdin"}));
 
-    // Without --response, unknown options are Qt's or the window's.
-    const std::vector<std::string> window = {"/cd/setup/setup.inf", "/S", "--platform", "offscreen"};
-    const auto windowParsed = ParseProgramArguments(window);
-    ASSERT_TRUE(std::holds_alternative<ProgramArguments>(windowParsed));
-    EXPECT_EQ(std::get<ProgramArguments>(windowParsed).mode, ProgramArguments::Mode::Window);
+    EXPECT_EQ(a.optionsEnd, 5u);
+}
+
+TEST(ProgramArgumentsTest, LeavesQtsOwnOptionsAndTheirValuesToTheWindow) {
+    // Qt reads its options after one dash or two; a value is Qt's whatever it looks like.
+    const std::vector<std::string> arguments = {
+        "/cd/setup/setup.inf", "/S",        "--platform",     "offscreen", "-display", ":5",
+        "--style=fusion",      "--reverse", "--qwindowtitle", "--x",       "--",       "--y"};
+    const auto parsed = ParseProgramArguments(arguments);
+    ASSERT_TRUE(std::holds_alternative<ProgramArguments>(parsed)) << std::get<ArgumentError>(parsed).message;
+    const ProgramArguments& a = std::get<ProgramArguments>(parsed);
+    EXPECT_EQ(a.mode, ProgramArguments::Mode::Window);
+    EXPECT_EQ(a.qtPlatform, "offscreen");
+    EXPECT_EQ(a.qtDisplay, ":5");
+    EXPECT_EQ(a.optionsEnd, 10u);
+    EXPECT_EQ(a.windowArguments.back(), "--y");
+
+    // Behind "--", a Qt option is an argument like any other.
+    const std::vector<std::string> ended = {"/cd/setup/setup.inf", "--", "--platform", "xcb"};
+    const auto endedParsed = ParseProgramArguments(ended);
+    ASSERT_TRUE(std::holds_alternative<ProgramArguments>(endedParsed));
+    EXPECT_EQ(std::get<ProgramArguments>(endedParsed).qtPlatform, std::nullopt);
 }
 
 }  // namespace
