@@ -9,8 +9,10 @@ set(schemagen_gcc12_restrict_sources
   setup_ui setup/ui/Text.cpp
   setup_platform setup/platform/Automation.cpp
   setup_startup setup/startup/frmAbout.cpp
+  setup_startup setup/startup/ResponseWriter.cpp
   platform_tests tests/platform/AutomationTest.cpp
-  platform_tests tests/platform/ProcessTest.cpp)
+  platform_tests tests/platform/ProcessTest.cpp
+  startup_tests tests/startup/SaveAnswersTest.cpp)
 
 if(SCHEMAGEN_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
    AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
