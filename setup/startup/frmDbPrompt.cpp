@@ -31,6 +31,7 @@ constexpr int kCaseNoteTop = 3100;
 frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services)
     : Form(app, "frmDbPrompt"),
       mnuFile(AddMenu("mnuFile", "&File")),
+      mnuSaveAnswers(mnuFile.AddItem("mnuSaveAnswers", "Save &Answers...")),
       mnuExit(mnuFile.AddItem("mnuExit", "Exit", {'X', shift::kCtrl})),
       mnuHelp(AddMenu("mnuHelp", "&Help")),
       mnuContents(mnuHelp.AddItem("mnuContents", kContentsCaption)),
@@ -50,6 +51,7 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
     fields_.Wire();
     lists_.Wire();
 
+    mnuSaveAnswers.onClick = [this] { SaveSessionAnswers(state_, host(), codes_, controls_, cdFolders_); };
     mnuExit.onClick = [this] { host().EndProgram(kExitNormal); };
     mnuContents.onClick = [this] { ShowHelpContents(); };
     mnuAbout.onClick = [this] { ShowAbout(); };
@@ -206,6 +208,7 @@ void frmDbPrompt::Load() {
         fail(*failure);
     }
     if (auto failure = DeriveFolders(state_, services_.fileSystem, services_.style)) fail(*failure);
+    cdFolders_ = {state_.dataDir, state_.scriptsDir};
     app().SetHelpFile(services_.style.Join(state_.setupDir, kHelpFileName));
     SetHelpContext(kHelpContext);
     codes_ = ProductCodeFile::Load(state_.setupDir);

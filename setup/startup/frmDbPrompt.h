@@ -15,6 +15,7 @@
 #include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Registry.h"
+#include "setup/startup/SaveAnswers.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Form.h"
 
@@ -100,6 +101,7 @@ public:
     CommandButton& btnDAT = Add<CommandButton>("btnDAT");
 
     MenuItem& mnuFile;
+    MenuItem& mnuSaveAnswers;
     MenuItem& mnuExit;
     MenuItem& mnuHelp;
     MenuItem& mnuContents;
@@ -128,6 +130,8 @@ private:
     ScriptRunState run_;
     DataFileMerge merge_;
     NativeFolderAccess folderAccess_;
+    // The CD's input folders before any override, which a response file cannot repeat.
+    CdInputFolders cdFolders_;
     // The directory picker lives for the whole run and keeps its folder between showings.
     DirSeek dirSeek_{app(), state_, folderAccess_};
 };

@@ -12,6 +12,10 @@ void UiHost::ShowModal(Form& form) {
 
 void UiHost::ShowHelp(const std::string&, int) {}
 
+std::optional<std::string> UiHost::AskSaveFileName(const SaveFileRequest&) {
+    return std::nullopt;
+}
+
 void UiHost::WatchDescriptor(int, std::function<void()>) {}
 
 void UiHost::EndProgram(int exitStatus) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace schemagen {
@@ -21,6 +22,16 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
     // The button that Enter chooses; Ok or Yes when not said otherwise.
     MessageResult defaultButton = MessageResult::Ok;
+};
+
+// A save-file dialog: the folder it opens in, the name it offers, and the
+// kind of file it lists.
+struct SaveFileRequest {
+    std::string title;
+    std::string folder;
+    std::string fileName;
+    std::string filterName;  // "Response Files"
+    std::string extension;   // without the dot; added to a name typed without one
 };
 
 // The program's title: the title of every message box without one of its own.
@@ -48,8 +59,8 @@ public:
 
     // The window side. A host without windows (a benchmark, a command's test)
     // may keep these defaults: nothing is shown, a modal form closes again
-    // unanswered, and help opens nothing. Hosts that show windows override
-    // all three.
+    // unanswered, help opens nothing and a file dialog is cancelled. Hosts
+    // that show windows override all four.
     //
     // Puts a form on the screen without waiting (Form::Show calls it once the
     // form is loaded and visible).
@@ -59,6 +70,10 @@ public:
     virtual void ShowModal(Form& form);
     // Opens the help file at a numbered context.
     virtual void ShowHelp(const std::string& helpFile, int context);
+    // Asks for the name of a file to write (the file is not written here):
+    // its full path, or nullopt when the user cancels. The default, for
+    // hosts without windows, cancels.
+    virtual std::optional<std::string> AskSaveFileName(const SaveFileRequest& request);
 
     // Calls onReadable on the window thread whenever the descriptor has data
     // to read (another program's notifications); a negative descriptor ends

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/RegistryFile.h"
 #include "setup/startup/CommandLine.h"
+#include "setup/startup/ResponseDriver.h"
 #include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
@@ -53,19 +57,53 @@ public:
     std::string SetupExe() const { return (cd.path() / "cd/setup/SETUP.EXE").string(); }
     std::string Cd() const { return (cd.path() / "cd").string(); }
 
-    // Builds the main window for a command line (default: the CD's setup
-    // program and "/S").
+    // The CD's setup program and "/S", as the installation program starts the window.
+    std::string DefaultCommandLine() const {
+        const std::string exe = SetupExe();
+        const char* argv[] = {"schemagen", exe.c_str(), "/S"};
+        return CommandLineFromArgv(3, argv);
+    }
+    // What a window over this CD reads the world through (the registry file
+    // as it was when the last window was built).
+    StartupServices Services(std::optional<std::string> commandLine = std::nullopt) {
+        if (!registry) registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
+        return StartupServices{commandLine ? *commandLine : DefaultCommandLine(), env, fileSystem, *registry,
+                               PathStyle::Native(), automation};
+    }
+
+    // Builds the main window for a command line (default: DefaultCommandLine()).
     frmDbPrompt& Window(std::optional<std::string> commandLine = std::nullopt) {
-        if (!commandLine) {
-            const std::string exe = SetupExe();
-            const char* argv[] = {"schemagen", exe.c_str(), "/S"};
-            commandLine = CommandLineFromArgv(3, argv);
-        }
         registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
-        window = std::make_unique<frmDbPrompt>(
-            app, state,
-            StartupServices{*commandLine, env, fileSystem, *registry, PathStyle::Native(), automation});
+        window = std::make_unique<frmDbPrompt>(app, state, Services(std::move(commandLine)));
         return *window;
+    }
+
+    // A run of the response-file mode over the same CD, in a state of its own,
+    // with the password --password-stdin would have read.
+    struct Replay {
+        int status = -1;
+        std::string out;
+        std::string err;
+        std::unique_ptr<SetupState> state = std::make_unique<SetupState>();
+    };
+    Replay ReplayResponseFile(const std::filesystem::path& responseFile, std::optional<std::string> password) {
+        Replay replay;
+        ResponseFileResult read = ReadResponseFile(responseFile);
+        if (const auto* error = std::get_if<ResponseFileError>(&read)) {
+            replay.status = kExitUnusableResponse;
+            replay.err = error->message + "\n";
+            return replay;
+        }
+        ResponseRun run;
+        run.settings = std::get<ResponseSettings>(std::move(read));
+        run.password = std::move(password);
+        run.mergeLimit = std::chrono::seconds(60);
+        std::ostringstream out;
+        std::ostringstream err;
+        replay.status = RunResponseFile(run, *replay.state, Services(), out, err);
+        replay.out = out.str();
+        replay.err = err.str();
+        return replay;
     }
 
     // Loads and shows the window; the exit status when start-up ended the program.
@@ -89,5 +127,15 @@ public:
     std::unique_ptr<RegistryFile> registry;
     std::unique_ptr<frmDbPrompt> window;
 };
+
+// A setup script's text with the date and time of its header left out, so
+// two runs can be compared byte for byte.
+inline std::string WithoutScriptDate(std::string text) {
+    const std::size_t second = text.find("\r\n");
+    const std::string created = "REM - Created by SCHEMAGEN ";
+    if (second == std::string::npos || text.compare(second + 2, created.size(), created) != 0) return text;
+    const std::size_t end = text.find("\r\n", second + 2);
+    return text.substr(0, second + 2) + created + "<date>" + (end == std::string::npos ? "" : text.substr(end));
+}
 
 }  // namespace schemagen::testing

@@ -41,6 +41,14 @@ void RecordingUiHost::ShowHelp(const std::string& helpFile, int context) {
     helpRequests.push_back({helpFile, context});
 }
 
+std::optional<std::string> RecordingUiHost::AskSaveFileName(const SaveFileRequest& request) {
+    saveFileRequests.push_back(request);
+    if (saveAnswers_.empty()) return std::nullopt;
+    std::optional<std::string> answer = std::move(saveAnswers_.front());
+    saveAnswers_.pop_front();
+    return answer;
+}
+
 void RecordingUiHost::EndProgram(int exitStatus) {
     endStatus = exitStatus;
     throw ProgramEnd{exitStatus};

@@ -27,6 +27,7 @@ public:
         onDescriptorReadable = descriptor >= 0 ? std::move(onReadable) : nullptr;
     }
     [[noreturn]] void EndProgram(int exitStatus) override;
+    std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override;
 
     // The next message boxes answer with these buttons, in order; after that
     // each box takes its default button.
@@ -38,6 +39,10 @@ public:
     void OnModal(std::string formName, std::function<void(Form&)> action) {
         modalActions_.emplace_back(std::move(formName), std::move(action));
     }
+
+    // The next save-file dialogs answer with these paths (nullopt: Cancel),
+    // in order; after that each is cancelled.
+    void AnswerSaveFile(std::optional<std::string> path) { saveAnswers_.push_back(std::move(path)); }
 
     struct HelpRequest {
         std::string helpFile;
@@ -53,6 +58,7 @@ public:
     std::vector<std::string> modalShowings;
     std::vector<std::string> formShowings;
     std::vector<HelpRequest> helpRequests;
+    std::vector<SaveFileRequest> saveFileRequests;
     // Set when the program was ended, with its exit status.
     std::optional<int> endStatus;
     int leftOpen = 0;
@@ -63,6 +69,7 @@ public:
 
 private:
     std::deque<MessageResult> answers_;
+    std::deque<std::optional<std::string>> saveAnswers_;
     std::deque<std::pair<std::string, std::function<void(Form&)>>> modalActions_;
 };
 

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
@@ -254,6 +256,29 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();
+}
+
+std::optional<std::string> QtUiHost::AskSaveFileName(const SaveFileRequest& request) {
+    ThrowIfEnding();
+    QFileDialog dialog(renderer_.TopWindow(), QString::fromStdString(request.title));
+    dialog.setObjectName(QStringLiteral("saveFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // File names are bytes on POSIX: they go through the locale's encoding.
+    dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.folder)));
+    const QString extension = QString::fromStdString(request.extension);
+    dialog.setNameFilters({QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(request.filterName), extension),
+                           QStringLiteral("All Files (*)")});
+    dialog.setDefaultSuffix(extension);
+    dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.fileName)));
+    // The keys must reach the dialog, whatever window had them (the menu that
+    // chose the command hands them back to the main window as it closes).
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.activateWindow(); });
+    const int chosen = dialog.exec();
+    ThrowIfEnding();
+    if (chosen != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
 }
 
 int QtUiHost::Run(Form& mainForm) {

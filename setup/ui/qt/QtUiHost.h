@@ -35,6 +35,9 @@ public:
     void ShowForm(Form& form) override;
     void ShowModal(Form& form) override;
     void ShowHelp(const std::string& helpFile, int context) override;
+    // Qt's own (non-native) file dialog, in the program's font and usable
+    // with the keyboard alone; it asks before replacing a file.
+    std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override;
     void WatchDescriptor(int descriptor, std::function<void()> onReadable) override;
     [[noreturn]] void EndProgram(int exitStatus) override;
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/startup/frmDbPrompt.h"
+#include "tests/support/MainWindowFixture.h"
+
+namespace schemagen::testing {
+
+// The main window over a CD with applications of both kinds and languages:
+// HR (the base product of PY), PY, GL (no base product), and the stand-alone
+// FK and AU, each with its input scripts; and the clicks of a session.
+class SaveAnswersFixture : public MainWindowFixture {
+public:
+    explicit SaveAnswersFixture(UiHost* otherHost = nullptr) : MainWindowFixture(otherHost) {
+        cd.Write(
+            "cd/setup/dbcodes.inf",
+            "[dbcodes]\nHR=Human Resources,HR\nPY=Payroll,HR\nGL=General Ledger\nFK=Framekit\nAU=Audit\n");
+        for (const char* code : {"HR", "PY", "GL", "FK", "AU"}) {
+            for (const char* language : {"ENG", "FRA"}) {
+                for (const char* kind : {"D", "S"}) {
+                    const std::string stem = std::string(code) + language + kind;
+                    // The stand-alone applications come in Demo English only.
+                    const bool standAlone = std::string(code) == "FK" || std::string(code) == "AU";
+                    if (standAlone && stem != std::string(code) + "ENGD") continue;
+                    cd.Write("cd/data/" + stem + "1.DB", "data");
+                    cd.Write("cd/scripts/" + stem + ".LWS",
+                             "set insert_data_once " + stem + ";\r\nload " + stem + ";\r\nimport *;\r\n");
+                }
+            }
+        }
+        std::filesystem::create_directories(cd.path() / "out");
+    }
+
+    std::string Out() const { return (cd.path() / "out").string(); }
+    std::string Answers() const { return (cd.path() / "answers.rsp").string(); }
+
+    void Add(const std::string& entry) { SelectAndClick(window->lstProduct, entry, window->btnAdd); }
+    void Remove(const std::string& entry) { SelectAndClick(window->lstCreate, entry, window->btnRemove); }
+    void SelectAndClick(ListBox& list, const std::string& entry, CommandButton& button) {
+        const std::vector<std::string>& items = list.items();
+        const auto found = std::find(items.begin(), items.end(), entry);
+        if (found == items.end()) {
+            ADD_FAILURE() << entry << " is not in " << list.name();
+            return;
+        }
+        window->UserSelect(list, static_cast<int>(found - items.begin()));
+        window->UserClick(button);
+    }
+    // Replaces a field's text as a person does: focus, select it all, type.
+    void Type(TextBox& box, const std::string& text) {
+        frmDbPrompt& w = *window;
+        w.UserFocus(box);
+        w.UserSelectText(box, 0, box.TextLength());
+        if (text.empty()) w.PressKey(KeyForCharacter(8));
+        w.TypeText(text);
+    }
+    // File, Save Answers..., the dialog answered with the path (nullopt: Cancel).
+    void SaveAnswers(std::optional<std::string> path) {
+        host.AnswerSaveFile(std::move(path));
+        window->UserChooseMenu(window->mnuSaveAnswers);
+    }
+};
+
+}  // namespace schemagen::testing

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "setup/startup/BatchHost.h"
+#include "setup/startup/frmDbPrompt.h"
+#include "setup/ui/qt/QtUiHost.h"
+#include "tests/startup/SaveAnswersFixture.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the action on the modal widget of the type once it is up (the
+// action's own event loop is running by then); gives up after five seconds.
+template <class T>
+void WhenModal(std::function<void(T*)> action, int triesLeft = 500) {
+    QTimer::singleShot(10, [action = std::move(action), triesLeft] {
+        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
+            widget && widget->isVisible()) {
+            action(widget);
+        } else if (triesLeft > 0) {
+            WhenModal<T>(action, triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came up";
+        }
+    });
+}
+
+// A session through the real widgets, its answers saved from the File menu
+// with the keyboard alone; the replay writes the same script.
+TEST(QtSaveAnswers, TheKeyboardSavesAnswersThatReplayTheSession) {
+    QtUiHost host;
+    testing::SaveAnswersFixture f(&host);
+    f.SetDbType("INFORMIX");
+    ASSERT_EQ(f.Start(), std::nullopt);
+    frmDbPrompt& form = *f.window;
+    const auto widget = [&](const Control& c) { return host.renderer().WidgetOf(c); };
+    QMainWindow* window = host.renderer().WindowOf(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // PY-FRA, then GL-ENG: added in another order than the list shows them.
+    auto* products = qobject_cast<QListWidget*>(widget(form.lstProduct));
+    for (const char* entry : {"PY-FRA", "GL-ENG"}) {
+        const QList<QListWidgetItem*> found =
+            products->findItems(QString::fromLatin1(entry), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(products->viewport(), Qt::LeftButton, {},
+                          products->visualItemRect(found[0]).center());
+        QTest::mouseClick(widget(form.btnAdd), Qt::LeftButton);
+    }
+    ASSERT_EQ(form.lstCreate.items(), (std::vector<std::string>{"GL-ENG", "PY-FRA"}));
+    auto* output = qobject_cast<QLineEdit*>(widget(form.txtLWSOutputDir));
+    QTest::mouseClick(output, Qt::LeftButton);
+    output->selectAll();
+    QTest::keyClicks(output, QString::fromStdString(f.Out()));
+    auto* connect = qobject_cast<QLineEdit*>(widget(form.txtConnectID));
+    QTest::mouseClick(connect, Qt::LeftButton);
+    connect->selectAll();
+    QTest::keyClicks(connect, "Zt ;User");
+    auto* password = qobject_cast<QLineEdit*>(widget(form.txtAccessPW));
+    QTest::mouseClick(password, Qt::LeftButton);
+    password->selectAll();
+    QTest::keyClicks(password, "Se cret");
+    ASSERT_EQ(form.txtConnectID.text(), "Zt ;User");
+
+    // Alt+F opens the File menu, A chooses Save Answers...; the dialog starts
+    // with the script's stem in the output folder, and Enter takes it.
+    QString startName;
+    QString startFolder;
+    bool nativeDialog = true;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        nativeDialog = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        startFolder = dialog->directory().absolutePath();
+        // The keys go to the dialog: it takes the focus as it opens.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+        auto* name = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!name) {
+            ADD_FAILURE() << "the file name field has no focus: "
+                          << (QApplication::focusWidget()
+                                  ? QApplication::focusWidget()->metaObject()->className()
+                                  : "none");
+            dialog->reject();
+            return;
+        }
+        startName = name->text();
+        QTest::keyClick(name, Qt::Key_Return);
+        // Enter must have taken the name; a dialog still up would hold the test.
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "Enter left the dialog open";
+            dialog->reject();
+        }
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "Alt+F opened no menu";
+    EXPECT_EQ(menu->actions().front()->text(), "Save &Answers...");
+    QTest::keyClick(menu, Qt::Key_A);
+    EXPECT_FALSE(nativeDialog);
+    EXPECT_EQ(startFolder.toStdString(), f.Out());
+    EXPECT_EQ(startName.toStdString(), "GLDMOINF.rsp");
+    const fs::path answers = fs::path(f.Out()) / "GLDMOINF.rsp";
+    ASSERT_TRUE(fs::is_regular_file(answers));
+    EXPECT_EQ(testing::ReadFile(answers).find("Se cret"), std::string::npos);
+
+    QString summary;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        summary = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(widget(form.btnScripts), Qt::LeftButton);
+    ASSERT_FALSE(summary.isEmpty());
+    const fs::path script = fs::path(f.Out()) / "GLDMOINF.LWS";
+    const std::string written = testing::ReadFile(script);
+    fs::remove(script);
+
+    const testing::MainWindowFixture::Replay replay = f.ReplayResponseFile(answers, "Se cret");
+    EXPECT_EQ(replay.err, "");
+    ASSERT_EQ(replay.status, 0) << testing::ReadFile(answers);
+    EXPECT_EQ(testing::WithoutScriptDate(testing::ReadFile(script)), testing::WithoutScriptDate(written));
+    EXPECT_EQ(replay.state->scriptFileList, f.state.scriptFileList);
+    EXPECT_NE(written.find("Zt ;User"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace schemagen
