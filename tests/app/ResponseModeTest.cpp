@@ -25,6 +25,17 @@ protected:
     }
 };
 
+// The first block of the README that opens with the fence after the heading;
+// empty when there is none.
+std::string ReadmeBlock(const std::string& heading, const std::string& fence) {
+    const std::string readme = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find(heading);
+    const std::size_t start = section == std::string::npos ? section : readme.find(fence, section);
+    if (start == std::string::npos) return "";
+    const std::size_t end = readme.find("```", start + fence.size());
+    return readme.substr(start + fence.size(), end - start - fence.size());
+}
+
 TEST_F(ResponseModeTest, TheSampleResponseFileWritesTheOracleDemoScript) {
     const std::string rsp = (Cd() / "setup/oracle-demo.rsp").string();
     const ProgramResult run = RunOnCd({"--response", rsp, "--password-stdin"}, "Demo-Pass\n");
@@ -315,13 +326,8 @@ TEST_F(ResponseModeTest, AddAllAddsEveryApplicationButTheStandAloneOnes) {
 
 // The README's example is a response file that works, folders aside.
 TEST_F(ResponseModeTest, TheReadmesExampleIsAWorkingResponseFile) {
-    const std::string readme = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find("## Response-file mode");
-    ASSERT_NE(section, std::string::npos);
-    const std::size_t start = readme.find("```ini\n", section);
-    ASSERT_NE(start, std::string::npos);
-    const std::size_t end = readme.find("```", start + 7);
-    std::string rsp = readme.substr(start + 7, end - start - 7);
+    std::string rsp = ReadmeBlock("## Response-file mode", "```ini\n");
+    ASSERT_FALSE(rsp.empty());
     for (const char* key : {"OutputDir=", "LogDir="}) {
         const std::size_t at = rsp.find(key);
         ASSERT_NE(at, std::string::npos) << key;
@@ -334,6 +340,54 @@ TEST_F(ResponseModeTest, TheReadmesExampleIsAWorkingResponseFile) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, Summary(Out().string(), "HRSYSDB2.LWS"));
     EXPECT_EQ(WrittenFiles(), std::vector<std::string>{"out/HRSYSDB2.LWS"});
+}
+
+// The README's excerpt of a setup script is what the sample's response file
+// writes: every line shown, in its place, each "[... N lines: ...]" standing
+// for N lines, up to the last; its folders and creation time aside.
+TEST_F(ResponseModeTest, TheReadmesScriptExcerptIsWhatTheSampleWrites) {
+    const std::string excerpt = ReadmeBlock("## What schemagen writes", "```text\n");
+    ASSERT_FALSE(excerpt.empty());
+
+    const ProgramResult run =
+        RunOnCd({"--response", (Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin"}, "secret1\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The folders as the README's run had them.
+    std::string script = ReadFile(Cd() / "scripts/HRDMOORA.LWS");
+    for (const auto& [folder, shown] : {std::pair{Cd().string(), std::string("/tmp/demo/build/sample-cd")},
+                                        std::pair{Temp().string(), std::string("/tmp")}}) {
+        for (std::size_t at = script.find(folder); at != std::string::npos; at = script.find(folder, at)) {
+            script.replace(at, folder.size(), shown);
+        }
+    }
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < script.size();) {
+        const std::size_t lineEnd = script.find("\r\n", from);
+        ASSERT_NE(lineEnd, std::string::npos) << "a line without CR LF";
+        lines.push_back(script.substr(from, lineEnd - from));
+        from = lineEnd + 2;
+    }
+
+    std::size_t next = 0;  // the script's line the excerpt has reached
+    std::size_t from = 0;
+    while (from < excerpt.size()) {
+        const std::size_t lineEnd = excerpt.find('\n', from);
+        const std::string shown = excerpt.substr(from, lineEnd - from);
+        from = lineEnd + 1;
+        SCOPED_TRACE("README: " + shown);
+        if (shown.starts_with("[... ")) {
+            next += std::stoul(shown.substr(5));
+            continue;
+        }
+        ASSERT_LT(next, lines.size());
+        if (shown.starts_with("REM - Created by SCHEMAGEN 7.00.17   ")) {
+            EXPECT_TRUE(lines[next].starts_with("REM - Created by SCHEMAGEN 7.00.17   ")) << lines[next];
+        } else {
+            EXPECT_EQ(lines[next], shown);
+        }
+        ++next;
+    }
+    EXPECT_EQ(next, lines.size()) << "the excerpt ends before the script";
 }
 
 }  // namespace
