@@ -19,6 +19,7 @@
 #include "setup/startup/BatchHost.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ProgramSettingsStep.h"
+#include "setup/startup/ScriptCheck.h"
 #include "setup/state/ProgramVersion.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/startup/frmDbtype.h"
@@ -33,7 +34,7 @@ constexpr long long kMaxMergeLimitSeconds = 7LL * 24 * 3600;
 constexpr std::size_t kMaxPasswordLength = 4096;
 
 const std::vector<std::string_view> kOptions = {"--help", "--version", "--response", "--password-stdin",
-                                                "--merge-timeout"};
+                                                "--check", "--merge-timeout"};
 
 // The options QApplication takes out of the window's arguments (Qt 6, the xcb
 // platform's among them), which it accepts after one dash or two.
@@ -200,8 +201,12 @@ public:
     std::optional<Stop> FillFolderFields();
     std::optional<Stop> FillParameters();
     Stop CreateScripts();
+    // Create Scripts under --check: the report of what a run would write,
+    // and the status the run would end with.
+    Stop CheckScripts(const ScriptCheck& check, std::ostream& out);
 
 private:
+    std::optional<Stop> ScriptsDisabled() const;
     std::optional<Stop> MessageEnded() const {
         if (host_.otherMessages() > 0) return Stop{kExitMessageEnded, ""};
         return std::nullopt;
@@ -363,11 +368,35 @@ std::optional<Stop> Driver::FillParameters() {
     return std::nullopt;
 }
 
-Stop Driver::CreateScripts() {
-    if (!w_.btnScripts.CanAct()) {
-        return {kExitMessageEnded,
+std::optional<Stop> Driver::ScriptsDisabled() const {
+    if (w_.btnScripts.CanAct()) return std::nullopt;
+    return Stop{kExitMessageEnded,
                 "schemagen: Create Scripts is disabled: nothing is in Loadwright Scripts to Create"};
+}
+
+Stop Driver::CheckScripts(const ScriptCheck& check, std::ostream& out) {
+    if (auto stop = ScriptsDisabled()) return *stop;
+    w_.UserClick(w_.btnScripts);
+    // What a run would write is said even when a message ends it (a merge
+    // that cannot start still leaves the script written).
+    if (check.script()) {
+        errno = 0;
+        out << check.Report() << std::flush;
+        if (!out) {
+            return {kExitMessageEnded, std::string("schemagen: the report of --check cannot be written to "
+                                                   "standard output: ") +
+                                           std::strerror(errno != 0 ? errno : EIO)};
+        }
     }
+    if (auto stop = MessageEnded()) return *stop;
+    if (!check.script()) {
+        return {kExitMessageEnded, "schemagen: Create Scripts ended without forming a setup script"};
+    }
+    return {kExitScriptsCreated, ""};
+}
+
+Stop Driver::CreateScripts() {
+    if (auto stop = ScriptsDisabled()) return *stop;
     const auto deadline = std::chrono::steady_clock::now() + run_.mergeLimit;
     w_.UserClick(w_.btnScripts);
     const auto finished = [this]() -> std::optional<Stop> {
@@ -450,6 +479,8 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
             version = true;
         } else if (a == "--password-stdin") {
             parsed.passwordStdin = true;
+        } else if (a == "--check") {
+            parsed.check = true;
         } else if (name == "--response") {
             const std::optional<std::string> file = value();
             if (!file || file->empty()) {
@@ -496,8 +527,10 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
                              " (see schemagen --help)"};
     }
     if (!response) {
-        if (parsed.passwordStdin || mergeLimitGiven) {
-            return ArgumentError{std::string(parsed.passwordStdin ? "--password-stdin" : "--merge-timeout") +
+        if (parsed.passwordStdin || parsed.check || mergeLimitGiven) {
+            return ArgumentError{std::string(parsed.passwordStdin ? "--password-stdin"
+                                             : parsed.check       ? "--check"
+                                                                  : "--merge-timeout") +
                                  " belongs to the response-file mode: give --response <file> as well"};
         }
         return parsed;
@@ -523,11 +556,12 @@ std::string ProgramHelpText() {
       offscreen, -style fusion, ...).
 
   schemagen "<file in the CD's setup folder>" <second argument> --response <file>
-            [--password-stdin] [--merge-timeout <seconds>]
+            [--password-stdin] [--check] [--merge-timeout <seconds>]
       Runs the same window without a display, answering it from a response
       file, and writes the setup script. Message boxes are written to standard
       error as their title, a colon and their lines; the summary ("Loadwright
-      Scripts Created") to standard output.
+      Scripts Created") to standard output. The window's File, Save Answers...
+      writes such a file from a session in the window.
 
   schemagen --help | --version
 
@@ -536,6 +570,13 @@ Options:
   --password-stdin         read the access password from the first line of
                            standard input instead of the file's AccessPassword
                            key (on a terminal it is read without echo)
+  --check                  run the whole response file, up to forming the setup
+                           script, but write nothing (no setup script, no merge
+                           parameter file, no merge started): print where the
+                           script would go and its sections, and end with the
+                           status and messages the run would have; with
+                           MergeDbFiles=1, start the merge program and let it
+                           go again, without a merge
   --merge-timeout <sec>    how long to wait for the merge program to report the
                            end of a merge (default 600)
   --                       ends the options: what follows is an argument
@@ -561,7 +602,8 @@ Response file:
   Keys and sections match without regard to case; " ;" starts a comment.
 
 Exit status:
-  0  the setup script is written and its summary shown
+  0  the setup script is written and its summary shown (with --check: it
+     would be)
   1  another message box (or the merge time limit) ended the run; for the
      window: a load error, or no display could be reached
   2  the response file or the options cannot be used (an unknown option, in
@@ -725,6 +767,8 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
     }
 
     Driver driver(run, state, window, host);
+    ScriptCheck check(services.automation);
+    if (run.check) window.UseScriptCheck(&check);
     try {
         using Step = std::function<std::optional<Stop>()>;
         const Step steps[] = {
@@ -735,6 +779,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
         for (const Step& step : steps) {
             if (std::optional<Stop> stop = step()) return refuse(*stop);
         }
+        if (run.check) return refuse(driver.CheckScripts(check, out));
         const Stop created = driver.CreateScripts();
         if (const int error = host.summaryWriteError()) {
             return refuse({kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
@@ -756,6 +801,7 @@ int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::o
     ResponseRun run;
     run.settings = std::get<ResponseSettings>(std::move(read));
     run.mergeLimit = arguments.mergeLimit;
+    run.check = arguments.check;
     // The file is checked before standard input is read, so that a terminal
     // is not asked for a password in vain.
     if (auto problem = CheckResponseSettings(run.settings, arguments.passwordStdin)) {

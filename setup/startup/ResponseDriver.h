@@ -38,6 +38,8 @@ struct ProgramArguments {
     std::optional<std::string> qtDisplay;
     std::string responseFile;
     bool passwordStdin = false;
+    // --check: the whole run, but nothing written and no merge started.
+    bool check = false;
     std::chrono::milliseconds mergeLimit = kDefaultMergeLimit;
 };
 
@@ -47,7 +49,7 @@ struct ArgumentError {
 };
 
 // Reads --help, --version, --response <file> (or --response=<file>),
-// --password-stdin and --merge-timeout <seconds> wherever they stand; "--"
+// --password-stdin, --check and --merge-timeout <seconds> wherever they stand; "--"
 // ends the options. Qt's own options (-platform, --style, ...) are left to the
 // window, and refused with --response, which opens none; any other argument
 // that begins with "--" is refused, with the nearest option, in every mode.
@@ -76,6 +78,10 @@ struct ResponseRun {
     // AccessPassword key, which the file then leaves out.
     std::optional<std::string> password;
     std::chrono::milliseconds mergeLimit = kDefaultMergeLimit;
+    // Create Scripts checks what it would write instead of writing it: the
+    // report goes to `out` in place of the summary, and the status is the
+    // one the run would end with.
+    bool check = false;
 };
 
 // Runs the main window through the batch host and drives it as the response

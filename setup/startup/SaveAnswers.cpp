@@ -94,15 +94,18 @@ std::string RefusedAdd(const std::vector<std::string>& order) {
 
 }  // namespace
 
-std::string AnswersFileName(const SetupState& state, const ProductCodeFile& codes,
-                            const std::vector<std::string>& createEntries) {
-    // The setup script is named after the product line of the first entry of
-    // the work list, which is ordered by language.
+std::string SetupScriptNameFor(const SetupState& state, const ProductCodeFile& codes,
+                               const std::vector<std::string>& createEntries) {
     std::vector<std::string> ordered = createEntries;
     OrderByLanguage(ordered);
     ProductLookup lookup(codes);
     const std::string productLine = ordered.empty() ? "" : lookup.ProductLine(ordered.front());
-    std::string name = SetupScriptName(productLine, state.dbKindSuffix, state.platformCode);
+    return SetupScriptName(productLine, state.dbKindSuffix, state.platformCode);
+}
+
+std::string AnswersFileName(const SetupState& state, const ProductCodeFile& codes,
+                            const std::vector<std::string>& createEntries) {
+    std::string name = SetupScriptNameFor(state, codes, createEntries);
     name.resize(name.size() - std::string_view(".LWS").size());
     return name + ".rsp";
 }

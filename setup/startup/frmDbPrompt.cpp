@@ -9,6 +9,7 @@
 #include "setup/picker/PickerCallers.h"
 #include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/CommandLine.h"
+#include "setup/startup/ScriptCheck.h"
 #include "setup/startup/StartupFailure.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/startup/frmAbout.h"
@@ -80,6 +81,10 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
 }
 
 void frmDbPrompt::CreateScripts() {
+    if (scriptCheck_) {
+        scriptCheck_->Run(state_, host(), codes_, controls_, run_);
+        return;
+    }
     // A new merge releases the old merge program and its descriptor.
     host().WatchDescriptor(-1, nullptr);
     ClickCreateScripts(state_, host(), controls_, run_, merge_);

@@ -21,6 +21,8 @@
 
 namespace schemagen {
 
+class ScriptCheck;
+
 // What the main window's load sequence reads the world through.
 struct StartupServices {
     std::string commandLine;  // the argument text (CommandLineFromArgv)
@@ -56,6 +58,8 @@ public:
     const ProductCodeFile& productCodes() const { return codes_; }
     const ScriptRunState& scriptRun() const { return run_; }
     ParameterFields& parameterFields() { return fields_; }
+    // Create Scripts then checks what it would write instead (--check); null: writes.
+    void UseScriptCheck(ScriptCheck* check) { scriptCheck_ = check; }
 
     // Controls, in tab order.
     Label& lblLstProduct = Add<Label>("lblLstProduct");
@@ -132,6 +136,7 @@ private:
     NativeFolderAccess folderAccess_;
     // The CD's input folders before any override, which a response file cannot repeat.
     CdInputFolders cdFolders_;
+    ScriptCheck* scriptCheck_ = nullptr;
     // The directory picker lives for the whole run and keeps its folder between showings.
     DirSeek dirSeek_{app(), state_, folderAccess_};
 };

@@ -23,8 +23,8 @@ TEST_F(ProgramOptionsTest, HelpShowsBothWaysToStartWithAnExample) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, ProgramHelpText());
     for (const char* part :
-         {"Usage:", "Opens the Database Setup window", "--response <file>", "--password-stdin", "[Setup]",
-          "[Parameters]", "Exit status:", "Example:",
+         {"Usage:", "Opens the Database Setup window", "--response <file>", "--password-stdin", "--check ",
+          "[--check]", "Save Answers", "[Setup]", "[Parameters]", "Exit status:", "Example:",
           // What the arguments are, and what the example needs.
           "The first argument is the path of a file in the CD's setup folder",
           "The second argument must be there, but its text is not used", "ends the options",
@@ -65,6 +65,10 @@ TEST_F(ProgramOptionsTest, RefusesAMisusedOptionInOneLine) {
          "--help)\n"},
         {{"--password-stdin"},
          "schemagen: --password-stdin belongs to the response-file mode: give --response <file> as well\n"},
+        {{"--check"},
+         "schemagen: --check belongs to the response-file mode: give --response <file> as well\n"},
+        {{"--response", rsp, "--chek"},
+         "schemagen: unknown option --chek; did you mean --check? (see schemagen --help)\n"},
         {{"--response", rsp, "--merge-timeout", "0"},
          "schemagen: --merge-timeout needs a whole number of seconds from 1 to 604800: --merge-timeout "
          "<seconds>\n"},
@@ -96,17 +100,19 @@ TEST_F(ProgramOptionsTest, RefusesAMisusedOptionInOneLine) {
 
 TEST(ProgramArgumentsTest, TakesItsOptionsOutAndLeavesTheRestToTheWindow) {
     const std::vector<std::string> arguments = {
-        "/cd/setup/setup.inf", "--response=a.rsp", "/S", "--merge-timeout", "30", "--", "--password-stdin"};
+        "/cd/setup/setup.inf", "--response=a.rsp", "/S", "--merge-timeout", "30", "--check", "--",
+        "--password-stdin"};
     const auto parsed = ParseProgramArguments(arguments);
     ASSERT_TRUE(std::holds_alternative<ProgramArguments>(parsed));
     const ProgramArguments& a = std::get<ProgramArguments>(parsed);
     EXPECT_EQ(a.mode, ProgramArguments::Mode::Response);
     EXPECT_EQ(a.responseFile, "a.rsp");
     EXPECT_EQ(a.mergeLimit, std::chrono::seconds(30));
+    EXPECT_TRUE(a.check);
     EXPECT_FALSE(a.passwordStdin) << "after --, it is an argument";
     EXPECT_EQ(a.windowArguments, (std::vector<std::string>{"/cd/setup/setup.inf", "/S", "--password-stdin"}));
 
-    EXPECT_EQ(a.optionsEnd, 5u);
+    EXPECT_EQ(a.optionsEnd, 6u);
 }
 
 TEST(ProgramArgumentsTest, LeavesQtsOwnOptionsAndTheirValuesToTheWindow) {

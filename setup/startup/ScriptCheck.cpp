@@ -1,0 +1,310 @@
+#include "setup/startup/ScriptCheck.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "setup/catalog/ProductCatalog.h"
+#include "setup/merge/DataFileMerge.h"
+#include "setup/merge/MergeParamFile.h"
+#include "setup/platform/FileSearch.h"
+#include "setup/platform/PathStyle.h"
+#include "setup/startup/BatchHost.h"
+#include "setup/startup/SaveAnswers.h"
+#include "setup/state/SetupState.h"
+#include "setup/ui/Control.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// The window's host, with the private folder's name put back to the output
+// folder's in every message; the summary is kept back, as --check reports in
+// its own words.
+class CheckHost final : public UiHost {
+public:
+    CheckHost(UiHost& inner, std::vector<std::pair<std::string, std::string>> renames)
+        : inner_(inner), renames_(std::move(renames)) {}
+
+    MessageResult ShowMessage(const MessageRequest& request) override {
+        if (IsScriptsCreatedSummary(request)) return request.defaultButton;
+        MessageRequest shown = request;
+        for (const auto& [from, to] : renames_) ReplaceAll(shown.text, from, to);
+        return inner_.ShowMessage(shown);
+    }
+    void ProcessEvents() override { inner_.ProcessEvents(); }
+    void SetBusyPointer(bool busy) override { inner_.SetBusyPointer(busy); }
+    void ShowForm(Form& form) override { inner_.ShowForm(form); }
+    void ShowModal(Form& form) override { inner_.ShowModal(form); }
+    void ShowHelp(const std::string& helpFile, int context) override { inner_.ShowHelp(helpFile, context); }
+    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override {
+        inner_.WatchDescriptor(descriptor, std::move(onReadable));
+    }
+    std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override {
+        return inner_.AskSaveFileName(request);
+    }
+    [[noreturn]] void EndProgram(int exitStatus) override {
+        inner_.EndProgram(exitStatus);
+        throw ProgramEnd{exitStatus};  // EndProgram never returns; the compiler is told so
+    }
+
+private:
+    UiHost& inner_;
+    std::vector<std::pair<std::string, std::string>> renames_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool MayWriteIn(const std::string& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Why a staged file could not be made at the path (the name taken by a
+// folder or by a file its owner protected, a folder that may not be written),
+// found without making anything.
+std::optional<FileError> StagingRefusal(const std::string& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            errno = EISDIR;
+            return LastFileError();
+        }
+        if (S_ISREG(existing.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return LastFileError();
+    }
+    if (!MayWriteIn(FolderOf(path))) return LastFileError();
+    return std::nullopt;
+}
+
+// Gives the private folder what would make the command's writer refuse the
+// output folder's file, so that it refuses the private one the same way.
+void MirrorRefusal(const std::string& realPath, const std::string& privateFolder,
+                   const std::string& privatePath) {
+    struct stat existing {};
+    if (::lstat(realPath.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) {
+            ::mkdir(privatePath.c_str(), 0700);
+        } else if (S_ISREG(existing.st_mode) &&
+                   ::faccessat(AT_FDCWD, realPath.c_str(), W_OK, AT_EACCESS) != 0) {
+            const int fd = ::open(privatePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    if (!MayWriteIn(FolderOf(realPath))) ::chmod(privateFolder.c_str(), 0500);
+}
+
+bool IsStartable(const std::string& path) {
+    struct stat file {};
+    return ::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+// The merge start as a run makes it, less what it writes and starts: the
+// parameter file is formed in memory (each source file checked), and the DB
+// Merger is started and released again without being asked to merge.
+class MergeCheck final : public MergeStarter {
+public:
+    MergeCheck(AutomationContext automation, std::string privateDataHome)
+        : automation_(std::move(automation)), privateDataHome_(std::move(privateDataHome)) {}
+
+    bool Start(SetupState& state, UiHost& host, const ScriptFolders& folders,
+               std::vector<std::string>& workList, ScriptRunState& run) override {
+        const std::string paramPath = folders.logPrefix + "datfiles.txt";
+        if (const std::optional<FileError> refused = StagingRefusal(paramPath)) {
+            host.SetBusyPointer(false);
+            run.mergeActive = false;
+            host.ShowMessage(ParamFileErrorMessage(*refused, "Opening", paramPath));
+            return false;
+        }
+        std::ostringstream paramFile;
+        const MergeParamResult written =
+            WriteMergeParamFile(paramFile,
+                                {state.dataDir, folders.logPrefix, state.productLine, state.baseProduct,
+                                 state.dbKindSuffix, workList, PathStyle::Native().separator},
+                                [](const std::string& folder, const std::string& name) {
+                                    return FindFileCaseInsensitive(folder, name).has_value();
+                                });
+        if (written.missingFile) {
+            host.SetBusyPointer(false);
+            host.ShowMessage(SourceFileMissingMessage(*written.missingFile));
+            return false;
+        }
+
+        // A run first has the CD's merge program register itself, which
+        // rewrites the registration; a program that cannot start leaves the
+        // one there was. Here the CD's program is registered privately.
+        AutomationContext context = automation_;
+        std::optional<AutomationError> failure;
+        const std::string program = fs::absolute(MergeProgramPath(state.sourceRoot)).string();
+        if (IsStartable(program)) {
+            context.dataHome = privateDataHome_;
+            failure = RegisterAutomationClass(context, {kMergeClassName, program});
+        }
+        std::optional<AutomationRegistration> registration;
+        if (!failure) {
+            AutomationCreation created = CreateAutomationObject(kMergeClassName, context);
+            failure = created.error;
+            if (!failure) registration = FindAutomationRegistration(context, kMergeClassName, nullptr);
+        }
+        if (failure) {
+            host.SetBusyPointer(false);
+            host.ShowMessage(MergeStartErrorMessage(*failure));
+        } else {
+            result_ = CheckedMerge{paramPath, registration ? registration->serverPath : program,
+                                   static_cast<int>(written.reducedWorkList.size())};
+        }
+        workList = written.reducedWorkList;
+        return true;
+    }
+
+    const std::optional<CheckedMerge>& result() const { return result_; }
+
+private:
+    AutomationContext automation_;
+    std::string privateDataHome_;
+    std::optional<CheckedMerge> result_;
+};
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+ScriptCheck::ScriptCheck(AutomationContext automation) : automation_(std::move(automation)) {}
+
+ScriptCheck::~ScriptCheck() {
+    RemoveScratch();
+}
+
+void ScriptCheck::RemoveScratch() {
+    if (scratch_.empty()) return;
+    std::error_code ec;
+    // A folder made read-only to refuse the script must be writable again to be emptied.
+    fs::permissions(scratch_ + "/out", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(scratch_, ec);
+    scratch_.clear();
+}
+
+void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& codes,
+                      const MainWindowControls& c, ScriptRunState& run) {
+    script_.reset();
+    merge_.reset();
+    // The window's values as the Create Scripts button reads them.
+    CreateScriptsInput input;
+    input.outputDirText = c.txtLWSOutputDir.text();
+    input.logDirText = c.txtLogDir.text();
+    input.mergeChecked = c.chkDAT.value() == CheckValue::Checked;
+    input.createEntries = c.lstCreate.items();
+    input.params = {.dbName = c.txtDBname.text(),
+                    .accessId = c.txtAccessID.text(),
+                    .accessPassword = c.txtAccessPW.text(),
+                    .connectId = c.txtConnectID.text(),
+                    .tableStorageGroup = c.txtTableSto.text(),
+                    .indexStorageGroup = c.txtIndexSto.text(),
+                    .tableOwner = c.txtRecowner.text()};
+    input.chainChecked = c.chkChain.value() == CheckValue::Checked;
+
+    // The command's own checks of the folders and fields, on the window's
+    // values: with no entries it says what a run would say and stops there.
+    CreateScriptsInput checksOnly = input;
+    checksOnly.createEntries.clear();
+    MergeCheck notStarted(automation_, "");
+    if (RunCreateScripts(state, host, checksOnly, run, notStarted).result !=
+            CreateScriptsResult::NothingToWrite ||
+        input.createEntries.empty()) {
+        return;
+    }
+
+    RemoveScratch();
+    std::error_code noTemp;
+    fs::path temp = fs::temp_directory_path(noTemp);
+    if (noTemp) temp = "/tmp";
+    std::string pattern = (temp / "schemagen-check-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        const FileError error = LastFileError();
+        host.ShowMessage(
+            {kProgramTitle,
+             "The check cannot make its private folder in " + FolderOf(pattern) + ":\r" + error.text,
+             MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
+        return;
+    }
+    scratch_ = pattern;
+    const std::string privateFolder = scratch_ + "/out";
+    ::mkdir(privateFolder.c_str(), 0700);
+
+    const PathStyle& style = PathStyle::Native();
+    // The folder as the command forms it, without its trailing separator.
+    const std::string outputFolder = style.WithoutTrailingSeparator(input.outputDirText);
+    const std::string name = SetupScriptNameFor(state, codes, input.createEntries);
+    const std::string realPath = style.Join(outputFolder, name);
+    const std::string privatePath = style.Join(privateFolder, name);
+    MirrorRefusal(realPath, privateFolder, privatePath);
+
+    CheckHost checkHost(host, {{privatePath, realPath}, {privateFolder, outputFolder}});
+    input.outputDirText = privateFolder;
+    MergeCheck merge(automation_, scratch_ + "/data");
+    const CreateScriptsOutcome outcome = RunCreateScripts(state, checkHost, input, run, merge);
+    merge_ = merge.result();
+    if (outcome.result == CreateScriptsResult::Written ||
+        outcome.result == CreateScriptsResult::WrittenMerging) {
+        const std::string formed = style.Join(privateFolder, run.lastScriptName);
+        if (std::optional<std::string> text = ReadWhole(formed)) {
+            script_ = CheckedScript{style.Join(outputFolder, run.lastScriptName), std::move(*text)};
+        }
+    }
+    RemoveScratch();
+}
+
+std::string ScriptCheck::Report() const {
+    std::string report;
+    if (script_) {
+        std::vector<std::string> sections;
+        int lines = 0;
+        std::istringstream in(script_->text);
+        for (std::string line; std::getline(in, line);) {
+            ++lines;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.starts_with("REM - ") || line.starts_with("set input ")) sections.push_back(line);
+        }
+        report += "== setup script a run would write: " + script_->path + " (" + std::to_string(lines) +
+                  " lines); its sections:\n";
+        for (const std::string& line : sections) report += "   " + line + "\n";
+    }
+    if (merge_) {
+        report += "== merge a run would start: the DB Merger " + merge_->serverPath +
+                  " (it started and answered) "
+                  "with the parameter file " +
+                  merge_->paramPath + ", " + std::to_string(merge_->mergedFiles) +
+                  (merge_->mergedFiles == 1 ? " merged data file" : " merged data files") + "\n";
+    }
+    report += "== --check wrote nothing\n";
+    return report;
+}
+
+}  // namespace schemagen

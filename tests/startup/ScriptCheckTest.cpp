@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "setup/startup/ScriptCheck.h"
+#include "tests/startup/SaveAnswersFixture.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+
+// The check's private folder goes below the fixture's for the test's length.
+class TemporaryFolderVariable {
+public:
+    explicit TemporaryFolderVariable(const fs::path& folder) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        fs::create_directories(folder);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderVariable() {
+        if (old_) {
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+class ScriptCheckTest : public ::testing::Test, public testing::SaveAnswersFixture {
+protected:
+    fs::path Private() const { return cd.path() / "private"; }
+    TemporaryFolderVariable tmpdir_{cd.path() / "private"};
+};
+
+// The check forms, byte for byte, the script Create Scripts then writes, from
+// every field of the window, and writes nothing itself.
+TEST_F(ScriptCheckTest, FormsTheScriptTheCommandWritesAndWritesNothing) {
+    SetDbType("DB2");
+    ASSERT_EQ(Start(), std::nullopt);
+    frmDbPrompt& w = *window;
+    Type(w.txtLWSOutputDir, Out() + "/");
+    Add("PY-ENG");
+    Add("GL-FRA");
+    const std::pair<TextBox*, const char*> fields[] = {
+        {&w.txtDBname, "HRCHK"},   {&w.txtAccessID, "ADM1"}, {&w.txtAccessPW, "PW1"},
+        {&w.txtConnectID, "CON1"}, {&w.txtRecowner, "OWN1"}, {&w.txtTableSto, "TSG1"},
+        {&w.txtIndexSto, "ISG1"},
+    };
+    for (const auto& [box, text] : fields) Type(*box, text);
+
+    ScriptCheck check(automation);
+    w.UseScriptCheck(&check);
+    w.UserClick(w.btnScripts);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+    ASSERT_TRUE(check.script());
+    EXPECT_EQ(check.script()->path, Out() + "/HRDMODB2.LWS");
+    EXPECT_FALSE(check.merge());
+    EXPECT_TRUE(fs::is_empty(Out()));
+    EXPECT_TRUE(fs::is_empty(Private())) << "the private folder stayed";
+
+    w.UseScriptCheck(nullptr);
+    w.UserClick(w.btnScripts);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(testing::WithoutScriptDate(ReadFile(Out() + "/HRDMODB2.LWS")),
+              testing::WithoutScriptDate(check.script()->text));
+    for (const auto& [box, text] : fields) {
+        EXPECT_NE(check.script()->text.find(text), std::string::npos) << text;
+    }
+}
+
+// A refusal is the command's own message, naming the output folder, and
+// leaves no private folder behind.
+TEST_F(ScriptCheckTest, ARefusedScriptIsReportedWithTheOutputFolder) {
+    SetDbType("ORACLE");
+    ASSERT_EQ(Start(), std::nullopt);
+    frmDbPrompt& w = *window;
+    Type(w.txtLWSOutputDir, Out());
+    Add("GL-ENG");
+    fs::create_directories(cd.path() / "out/GLDMOORA.LWS");
+    ScriptCheck check(automation);
+    w.UseScriptCheck(&check);
+    w.UserClick(w.btnScripts);
+    EXPECT_FALSE(check.script());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(testing::Lines(host.messages[0].text),
+              "Create Scripts File Error : 21\nIs a directory\nInput file :  " + Cd() +
+                  "/scripts/GLENGD.LWS\nOutput file: " + Out() +
+                  "/GLDMOORA.LWS\n\nVerify that Input file and Output file directory exists.");
+    EXPECT_TRUE(fs::is_empty(Private()));
+}
+
+}  // namespace
+}  // namespace schemagen
