@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,34 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   kOracle, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The README's example of --check is what --check prints for the sample's
+// response file (the CD in /tmp/demo/build/sample-cd there).
+TEST(ResponseCheckReadme, TheExampleIsWhatTheSampleGives) {
+    ResponseModeFixture f;
+    const std::string readme = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find("### Checking a response file");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = readme.find("```text\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const std::string block = readme.substr(start + 8, readme.find("```", start + 8) - start - 8);
+
+    const ProgramResult checked =
+        f.RunOnCd({"--response", (f.Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin", "--check"},
+                  "secret1\n");
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    std::string out = WithoutDate(checked.out);
+    const std::string cd = f.Cd().string();
+    for (std::size_t at = out.find(cd); at != std::string::npos; at = out.find(cd, at)) {
+        out.replace(at, cd.size(), "/tmp/demo/build/sample-cd");
+    }
+    std::istringstream lines(WithoutDate(block));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[...") != std::string::npos) continue;
+        EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\nin\n" << out;
+    }
+    EXPECT_TRUE(out.starts_with(block.substr(0, block.find('\n') + 1))) << out;
+}
 
 }  // namespace
 }  // namespace schemagen
