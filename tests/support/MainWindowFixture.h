@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -76,6 +78,20 @@ public:
         registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
         window = std::make_unique<frmDbPrompt>(app, state, Services(std::move(commandLine)));
         return *window;
+    }
+
+    // Plays the event loop's part for the descriptor the window watches (the
+    // merge program's notifications) until a message box shows, a minute at
+    // most; false when the window stops watching before one does.
+    bool RunWatchUntilAMessage() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        const std::size_t before = host.messages.size();
+        while (host.messages.size() == before && std::chrono::steady_clock::now() < deadline) {
+            if (host.watchedDescriptor < 0) return false;
+            pollfd watched{host.watchedDescriptor, POLLIN, 0};
+            if (poll(&watched, 1, 100) > 0) host.onDescriptorReadable();
+        }
+        return true;
     }
 
     // A run of the response-file mode over the same CD, in a state of its own,
