@@ -242,9 +242,9 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
     }
 
     RemoveScratch();
-    std::error_code noTemp;
-    fs::path temp = fs::temp_directory_path(noTemp);
-    if (noTemp) temp = "/tmp";
+    // The system's temporary folder, not TEMP: that is the window's, often the log folder.
+    const char* tmpdir = std::getenv("TMPDIR");
+    const fs::path temp = tmpdir && tmpdir[0] == '/' ? fs::path(tmpdir) : fs::path("/tmp");
     std::string pattern = (temp / "schemagen-check-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         const FileError error = LastFileError();

@@ -29,12 +29,12 @@ struct CheckedMerge {
 // messages, but nothing written where a run writes and no merge started. The
 // command's folder and field checks run on the window's own values; the setup
 // script is then formed by the command's writer in a private folder of the
-// system's temporary folder, made to refuse the script as the output folder
-// would (a folder or a protected file of that name, a folder that may not be
-// written), and removed again; the messages name the output folder. With
-// Merge DB Files the parameter file is formed in memory with its source files
-// checked, and the DB Merger a run would start is started and released
-// without a merge.
+// system's temporary folder (TMPDIR, else /tmp), made to refuse the script as
+// the output folder would (a folder or a protected file of that name, a
+// folder that may not be written), and removed again; the messages name the
+// output folder. With Merge DB Files the parameter file is formed in memory
+// with its source files checked, and the DB Merger a run would start is
+// started and released without a merge.
 class ScriptCheck {
 public:
     explicit ScriptCheck(AutomationContext automation);
