@@ -6,12 +6,7 @@
 # GCC 12 only. Appending the pieces one by one avoids it, and a file leaves
 # this list once it does so.
 set(schemagen_gcc12_restrict_sources
-  setup_ui setup/ui/Text.cpp
-  setup_platform setup/platform/Automation.cpp
-  setup_startup setup/startup/frmAbout.cpp
   setup_startup setup/startup/ResponseWriter.cpp
-  platform_tests tests/platform/AutomationTest.cpp
-  platform_tests tests/platform/ProcessTest.cpp
   startup_tests tests/startup/SaveAnswersTest.cpp)
 
 if(SCHEMAGEN_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"

@@ -30,7 +30,10 @@ std::string Duration(std::chrono::milliseconds limit) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 // A class name is also a file name: letters, digits, ".", "_" and "-", not starting with ".".
@@ -336,7 +339,10 @@ AutomationReply AutomationObject::Request(std::string_view verb, std::string_vie
     }
     const std::int64_t id = nextId_++;
     std::string line = std::to_string(id) + " " + std::string(verb) + " " + std::string(member);
-    for (const AutomationValue& value : values) line += " " + FormatAutomationValue(value);
+    for (const AutomationValue& value : values) {
+        line += ' ';
+        line += FormatAutomationValue(value);
+    }
     line += '\n';
 
     const posix::Clock::time_point deadline = posix::Clock::now() + callLimit_;

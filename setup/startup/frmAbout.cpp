@@ -36,7 +36,8 @@ frmAbout::frmAbout(UiApp& app) : Form(app, "frmAbout") {
 
 std::string frmAbout::AboutText() {
     std::string text = kProgramTitle;
-    text += " " + std::to_string(kProgramVersion.major) + "." + std::to_string(kProgramVersion.minor) +
+    text += ' ';
+    text += std::to_string(kProgramVersion.major) + "." + std::to_string(kProgramVersion.minor) +
             "  Build " + std::to_string(kProgramVersion.revision) + "\r\r";
     text += kLegalCopyright;
     text += "\r\r";

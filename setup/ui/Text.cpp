@@ -173,7 +173,8 @@ std::string ShortcutText(const Shortcut& shortcut) {
     if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) {
         text += static_cast<char>(k);
     } else if (k >= key::kF1 && k < key::kF1 + 12) {
-        text += "F" + std::to_string(k - key::kF1 + 1);
+        text += 'F';
+        text += std::to_string(k - key::kF1 + 1);
     } else if (k == key::kDelete) {
         text += "Del";
     } else {

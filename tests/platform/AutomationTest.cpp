@@ -72,8 +72,10 @@ TEST(AutomationWireTest, ValuesSurviveTheirWireForm) {
                                       std::string("C:\\temp\\datfiles.txt"),
                                       std::string("say \"hi\"\r\nnext\tline\x01\x7f end \xe9t\xe9")};
     std::string line;
-    for (const AutomationValue& value : values)
-        line += (line.empty() ? "" : " ") + FormatAutomationValue(value);
+    for (const AutomationValue& value : values) {
+        if (!line.empty()) line += ' ';
+        line += FormatAutomationValue(value);
+    }
     EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "a value must keep to its line";
     const auto parsed = ParseAutomationValues(line);
     ASSERT_TRUE(parsed) << line;

@@ -58,7 +58,8 @@ TEST(StartDetachedTest, RunsTheProgramHiddenInASessionOfItsOwnWithItsArgumentsAn
     ASSERT_TRUE(process.WaitForExit(std::chrono::seconds(20)));
 
     EXPECT_EQ(ReadFile(out.string() + ".fds"), "/dev/null\n/dev/null\n/dev/null\n");
-    EXPECT_EQ(ReadFile(out.string() + ".args"), "[" + out.string() + "]\n[two  words]\n[]\n");
+    EXPECT_EQ(ReadFile(out.string() + ".args"),
+              std::string("[").append(out.string()).append("]\n[two  words]\n[]\n"));
     EXPECT_EQ(ReadFile(out.string() + ".env"), "a b=c");
     const std::string stat = ReadFile(out.string() + ".stat");
     EXPECT_NE(Field(stat, 6), std::to_string(getsid(0))) << "not in a session of its own";
