@@ -36,7 +36,11 @@ public:
     explicit Lines(const ResponseAnswers& answers) : answers_(answers) {}
 
     void Comment(std::string_view text) { text_ += "; " + CommentText(text) + "\n"; }
-    void Section(std::string_view name) { text_ += "[" + std::string(name) + "]\n"; }
+    void Section(std::string_view name) {
+        text_ += '[';
+        text_ += name;
+        text_ += "]\n";
+    }
     void Key(std::string_view key, const std::optional<std::string>& value) {
         const auto [first, last] = answers_.notes.equal_range(key);
         for (auto note = first; note != last; ++note) Comment(note->second);
@@ -69,7 +73,10 @@ std::optional<std::string> ResponseValueText(std::string_view value) {
                                            value.front() == '"' || value.find(';') != std::string_view::npos);
     if (!quoted) return std::string(value);
     if (value.find('"') != std::string_view::npos) return std::nullopt;
-    return "\"" + std::string(value) + "\"";
+    std::string text(1, '"');
+    text += value;
+    text += '"';
+    return text;
 }
 
 std::string ResponseFileText(const ResponseAnswers& a) {

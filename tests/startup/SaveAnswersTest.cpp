@@ -193,9 +193,9 @@ TEST_P(SaveAnswersWarning, IsShownBeforeTheDialogAndCancelSavesNothing) {
     host.AnswerNext(MessageResult::Ok);
     SaveAnswers(Answers());
     EXPECT_EQ(host.saveFileRequests.size(), 1u);
-    EXPECT_NE(("\n" + ReadFile(Answers())).find("\n" + WithCd(GetParam().inFile, folder) + "\n"),
-              std::string::npos)
-        << ReadFile(Answers());
+    const std::string saved = std::string(1, '\n').append(ReadFile(Answers()));
+    const std::string line = std::string(1, '\n').append(WithCd(GetParam().inFile, folder)).append(1, '\n');
+    EXPECT_NE(saved.find(line), std::string::npos) << saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(
