@@ -23,8 +23,7 @@ TextBox* FieldControl(MainWindowControls& c, ScriptField field) {
 
 }  // namespace
 
-CreateScriptsOutcome ClickCreateScripts(SetupState& state, UiHost& host, MainWindowControls& c,
-                                        ScriptRunState& run, MergeStarter& merge, const ScriptOptions& options) {
+CreateScriptsInput CreateScriptsInputOf(const MainWindowControls& c) {
     CreateScriptsInput input;
     input.outputDirText = c.txtLWSOutputDir.text();
     input.logDirText = c.txtLogDir.text();
@@ -38,8 +37,13 @@ CreateScriptsOutcome ClickCreateScripts(SetupState& state, UiHost& host, MainWin
                     .indexStorageGroup = c.txtIndexSto.text(),
                     .tableOwner = c.txtRecowner.text()};
     input.chainChecked = c.chkChain.value() == CheckValue::Checked;
+    return input;
+}
 
-    const CreateScriptsOutcome outcome = RunCreateScripts(state, host, input, run, merge, options);
+CreateScriptsOutcome ClickCreateScripts(SetupState& state, UiHost& host, MainWindowControls& c,
+                                        ScriptRunState& run, MergeStarter& merge, const ScriptOptions& options) {
+    const CreateScriptsOutcome outcome =
+        RunCreateScripts(state, host, CreateScriptsInputOf(c), run, merge, options);
     if (TextBox* field = FieldControl(c, outcome.fieldToSelect)) {
         field->form().SetFocus(*field);
         field->SelectAll();

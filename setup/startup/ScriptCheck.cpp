@@ -18,6 +18,7 @@
 #include "setup/merge/MergeParamFile.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/PathStyle.h"
+#include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/BatchHost.h"
 #include "setup/startup/SaveAnswers.h"
 #include "setup/state/SetupState.h"
@@ -216,19 +217,7 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
     script_.reset();
     merge_.reset();
     // The window's values as the Create Scripts button reads them.
-    CreateScriptsInput input;
-    input.outputDirText = c.txtLWSOutputDir.text();
-    input.logDirText = c.txtLogDir.text();
-    input.mergeChecked = c.chkDAT.value() == CheckValue::Checked;
-    input.createEntries = c.lstCreate.items();
-    input.params = {.dbName = c.txtDBname.text(),
-                    .accessId = c.txtAccessID.text(),
-                    .accessPassword = c.txtAccessPW.text(),
-                    .connectId = c.txtConnectID.text(),
-                    .tableStorageGroup = c.txtTableSto.text(),
-                    .indexStorageGroup = c.txtIndexSto.text(),
-                    .tableOwner = c.txtRecowner.text()};
-    input.chainChecked = c.chkChain.value() == CheckValue::Checked;
+    CreateScriptsInput input = CreateScriptsInputOf(c);
 
     // The command's own checks of the folders and fields, on the window's
     // values: with no entries it says what a run would say and stops there.
