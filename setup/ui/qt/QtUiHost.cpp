@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QWindow>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -198,9 +199,16 @@ void QtUiHost::ShowForm(Form& form) {
 
 void QtUiHost::ShowModal(Form& form) {
     ThrowIfEnding();
+    QMainWindow* owner = renderer_.TopWindow();
     QMainWindow& window = renderer_.Attach(form);
     window.setWindowModality(Qt::ApplicationModal);
     if (!form.visible()) return;
+    // The window system keeps the dialog with the form that shows it (above
+    // it, on its screen) without it becoming a child widget of that form.
+    if (owner && owner != &window) {
+        window.winId();
+        if (QWindow* handle = window.windowHandle()) handle->setTransientParent(owner->windowHandle());
+    }
     renderer_.Present(form);
     QEventLoop loop;
     auto previous = renderer_.onFormHidden;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +92,8 @@ TEST(PickerOnWidgets, ABrowseButtonOpensThePickerWhereAPersonOpensMakesAndChoose
         pickerSeen = modal == host.renderer().WindowOf(picker);
         if (!pickerSeen) return;
         EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        // Each dialog belongs to the window that shows it.
+        EXPECT_EQ(modal->windowHandle()->transientParent(), host.renderer().WindowOf(window)->windowHandle());
         auto* edit = qobject_cast<QLineEdit*>(widget(picker.CurrentDir));
         auto* list = qobject_cast<QListWidget*>(widget(picker.Dir1));
         auto* drives = qobject_cast<QComboBox*>(widget(picker.Drive1));
@@ -114,6 +117,7 @@ TEST(PickerOnWidgets, ABrowseButtonOpensThePickerWhereAPersonOpensMakesAndChoose
             createSeen = true;
             // Keys go to the window that is active.
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            EXPECT_EQ(dialog->windowHandle()->transientParent(), modal->windowHandle());
             EXPECT_EQ(dialog->findChild<QLabel*>("lblCurDirName")->text(), Q(root + "/alpha"));
             auto* name = dialog->findChild<QLineEdit*>("txtCurDirName");
             QTest::keyClicks(name, "made");
