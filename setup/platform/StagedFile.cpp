@@ -44,19 +44,26 @@ bool StagedFile::Fail() {
     return false;
 }
 
+std::optional<FileError> StagedFile::RefusalAt(const std::string& finalPath) {
+    struct stat existing {};
+    if (::lstat(finalPath.c_str(), &existing) != 0) return std::nullopt;
+    // The rename would meet a folder only once the whole file was written.
+    if (S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return LastFileError();
+    }
+    if (S_ISREG(existing.st_mode) && ::faccessat(AT_FDCWD, finalPath.c_str(), W_OK, AT_EACCESS) != 0)
+        return LastFileError();
+    return std::nullopt;
+}
+
 bool StagedFile::Create(const std::string& finalPath, StagedFileMode mode) {
     Abandon();
     error_ = {};
     finalPath_ = finalPath;
-    struct stat existing {};
-    if (::lstat(finalPath.c_str(), &existing) == 0) {
-        // The rename would meet a folder only once the whole file was written.
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;
-            return Fail();
-        }
-        if (S_ISREG(existing.st_mode) && ::faccessat(AT_FDCWD, finalPath.c_str(), W_OK, AT_EACCESS) != 0)
-            return Fail();
+    if (const std::optional<FileError> refusal = RefusalAt(finalPath)) {
+        error_ = *refusal;
+        return false;
     }
 
     const std::size_t slash = finalPath.rfind('/');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "setup/platform/FdStreams.h"
@@ -33,6 +34,10 @@ public:
     // its owner protected from writing (which a rename would replace with no
     // more than the folder's permission).
     bool Create(const std::string& finalPath, StagedFileMode mode);
+    // The refusal Create gives for what already has the final name (a
+    // folder, a file its owner protected from writing), found without
+    // making anything.
+    static std::optional<FileError> RefusalAt(const std::string& finalPath);
     // The stream buffer the content is written through.
     FdOutputBuffer& buffer() { return buffer_; }
     bool isOpen() const { return buffer_.isOpen(); }

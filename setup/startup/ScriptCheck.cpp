@@ -18,6 +18,7 @@
 #include "setup/merge/MergeParamFile.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/PathStyle.h"
+#include "setup/platform/StagedFile.h"
 #include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/BatchHost.h"
 #include "setup/startup/SaveAnswers.h"
@@ -85,15 +86,7 @@ bool MayWriteIn(const std::string& folder) {
 // folder or by a file its owner protected, a folder that may not be written),
 // found without making anything.
 std::optional<FileError> StagingRefusal(const std::string& path) {
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;
-            return LastFileError();
-        }
-        if (S_ISREG(existing.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-            return LastFileError();
-    }
+    if (std::optional<FileError> refusal = StagedFile::RefusalAt(path)) return refusal;
     if (!MayWriteIn(FolderOf(path))) return LastFileError();
     return std::nullopt;
 }

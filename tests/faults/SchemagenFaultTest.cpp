@@ -22,11 +22,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The setup script lines of a Create Scripts file error, as the response-file
 // mode prints the message box on standard error.
 std::string FileErrorTail(const fs::path& script) {
@@ -34,20 +29,8 @@ std::string FileErrorTail(const fs::path& script) {
            "\n\nVerify that Input file and Output file directory exists.\n";
 }
 
-class SchemagenFaults : public ::testing::Test {
+class SchemagenFaults : public ::testing::Test, public SchemagenOnCd {
 protected:
-    SchemagenFaults() {
-        fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", Cd(), fs::copy_options::recursive);
-        for (const fs::path& folder : {Out(), Temp(), Home()}) fs::create_directory(folder);
-    }
-
-    fs::path Cd() const { return scratch_.path() / "cd"; }
-    fs::path Out() const { return scratch_.path() / "out"; }
-    fs::path Temp() const { return scratch_.path() / "temp"; }
-    fs::path Home() const { return scratch_.path() / "home"; }
-    // No tool set is installed unless a case writes this file.
-    fs::path RegistryFile() const { return scratch_.path() / "user.reg"; }
-
     // Oracle, Demo, Payroll in US English (Human Resources comes along as its
     // base), into the scratch output folder.
     std::string Response(const std::string& more = "") const {
@@ -55,26 +38,16 @@ protected:
                "\n" + more;
     }
 
+    // The run on the CD, with the limits and account `run` brings.
     ProgramResult Schemagen(const std::string& response, ProgramRun run = {}) const {
-        const fs::path file = scratch_.path() / "run.rsp";
-        WriteFile(file, response);
-        run.program = SCHEMAGEN_PATH;
-        run.arguments = {(Cd() / "setup/setup.inf").string(), "/S", "--response", file.string()};
-        // Nothing of the machine's own environment reaches the run; a Qt
-        // platform that does not exist makes any use of the window toolkit fail.
-        run.environment = {{"TEMP", Temp().string()},
-                           {"HOME", Home().string()},
-                           {"XDG_DATA_HOME", (Home() / "data").string()},
-                           {"XDG_CONFIG_HOME", (Home() / "config").string()},
-                           {"SCHEMAGEN_REGISTRY", RegistryFile().string()},
-                           {"QT_QPA_PLATFORM", "no-such-platform"}};
+        ProgramRun onCd = ResponseRun(response);
+        run.program = std::move(onCd.program);
+        run.arguments = std::move(onCd.arguments);
+        run.environment = std::move(onCd.environment);
         return RunProgram(run);
     }
 
-    std::string Summary(const std::string& scriptName) const {
-        return "Loadwright Scripts Created: SCHEMAGEN created the following Loadwright script files in " +
-               Upper(Out().string()) + "\n\n" + scriptName + "\n";
-    }
+    std::string Summary(const std::string& scriptName) const { return CdSummary(scriptName); }
 
     // The account for a case that must meet permission bits, which root would
     // pass; the folders the run writes into are handed to it.
@@ -93,8 +66,6 @@ protected:
         EXPECT_EQ(probe.startError, "") << "schemagen cannot be started as the ordinary user";
         return *account;
     }
-
-    ScratchFolder scratch_;
 };
 
 // --- The output folder -------------------------------------------------------
