@@ -16,6 +16,7 @@
 #include "setup/platform/RegistryFile.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ProgramSettingsStep.h"
+#include "setup/startup/SaveAnswers.h"
 #include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
@@ -125,6 +126,7 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
     frmDbPrompt window(app, state,
                        StartupServices{commandLine, env, fileSystem, registry, PathStyle::Native(),
                                        AutomationContext::FromEnvironment(env)});
+    OfferSaveAnswers(window, state);
     FirstPaintWatch watch(options.onFirstPaint);
     try {
         window.Show();

@@ -14,4 +14,17 @@ CreateScriptsOutcome ClickCreateScripts(SetupState& state, UiHost& host, MainWin
                                         ScriptRunState& run, MergeStarter& merge,
                                         const ScriptOptions& options = {});
 
+class ProductCodeFile;
+
+// Runs in place of the Create Scripts button when the window is given one:
+// --check forms the script the command would write, and writes nothing.
+class CreateScriptsStandIn {
+public:
+    virtual void Run(SetupState& state, UiHost& host, const ProductCodeFile& codes, const MainWindowControls& c,
+                     ScriptRunState& run) = 0;
+
+protected:
+    ~CreateScriptsStandIn() = default;
+};
+
 }  // namespace schemagen

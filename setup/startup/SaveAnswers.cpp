@@ -245,4 +245,11 @@ void SaveSessionAnswers(const SetupState& state, UiHost& host, const ProductCode
     }
 }
 
+void OfferSaveAnswers(frmDbPrompt& window, const SetupState& state) {
+    window.mnuSaveAnswers.onClick = [&window, &state] {
+        SaveSessionAnswers(state, window.host(), window.productCodes(), window.mainWindowControls(),
+                           window.cdInputFolders());
+    };
+}
+
 }  // namespace schemagen

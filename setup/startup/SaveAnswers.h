@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/catalog/MainWindowControls.h"
+#include "setup/startup/frmDbPrompt.h"
 #include "setup/startup/ResponseWriter.h"
 
 namespace schemagen {
@@ -11,12 +12,6 @@ namespace schemagen {
 struct SetupState;
 class ProductCodeFile;
 class UiHost;
-
-// The CD's folders as start-up derived them, before any input folder override.
-struct CdInputFolders {
-    std::string dataDir;
-    std::string scriptsDir;
-};
 
 // The answers a response file needs to repeat the window's session, and what
 // a replay of them would still do differently, one sentence each.
@@ -49,5 +44,8 @@ std::string AnswersFileName(const SetupState& state, const ProductCodeFile& code
 // the system's error.
 void SaveSessionAnswers(const SetupState& state, UiHost& host, const ProductCodeFile& codes,
                         const MainWindowControls& c, const CdInputFolders& cd);
+
+// Gives the main window's File, Save Answers... its command.
+void OfferSaveAnswers(frmDbPrompt& window, const SetupState& state);
 
 }  // namespace schemagen

@@ -6,6 +6,7 @@
 #include "setup/catalog/MainWindowControls.h"
 #include "setup/platform/Automation.h"
 #include "setup/scripts/CreateScripts.h"
+#include "setup/scripts/CreateScriptsButton.h"
 
 namespace schemagen {
 
@@ -35,7 +36,7 @@ struct CheckedMerge {
 // output folder. With Merge DB Files the parameter file is formed in memory
 // with its source files checked, and the DB Merger a run would start is
 // started and released without a merge.
-class ScriptCheck {
+class ScriptCheck final : public CreateScriptsStandIn {
 public:
     explicit ScriptCheck(AutomationContext automation);
     ~ScriptCheck();
@@ -44,7 +45,7 @@ public:
 
     // The Create Scripts button of the main window, checked.
     void Run(SetupState& state, UiHost& host, const ProductCodeFile& codes, const MainWindowControls& c,
-             ScriptRunState& run);
+             ScriptRunState& run) override;
 
     // Set once the command formed the whole setup script.
     const std::optional<CheckedScript>& script() const { return script_; }

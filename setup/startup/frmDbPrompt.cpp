@@ -9,7 +9,6 @@
 #include "setup/picker/PickerCallers.h"
 #include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/CommandLine.h"
-#include "setup/startup/ScriptCheck.h"
 #include "setup/startup/StartupFailure.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/startup/frmAbout.h"
@@ -52,7 +51,6 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
     fields_.Wire();
     lists_.Wire();
 
-    mnuSaveAnswers.onClick = [this] { SaveSessionAnswers(state_, host(), codes_, controls_, cdFolders_); };
     mnuExit.onClick = [this] { host().EndProgram(kExitNormal); };
     mnuContents.onClick = [this] { ShowHelpContents(); };
     mnuAbout.onClick = [this] { ShowAbout(); };
@@ -81,8 +79,8 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
 }
 
 void frmDbPrompt::CreateScripts() {
-    if (scriptCheck_) {
-        scriptCheck_->Run(state_, host(), codes_, controls_, run_);
+    if (createScriptsStandIn_) {
+        createScriptsStandIn_->Run(state_, host(), codes_, controls_, run_);
         return;
     }
     // A new merge releases the old merge program and its descriptor.

@@ -11,17 +11,21 @@
 #include "setup/picker/DirSeek.h"
 #include "setup/platform/FolderAccess.h"
 #include "setup/scripts/CreateScripts.h"
+#include "setup/scripts/CreateScriptsButton.h"
 #include "setup/platform/Environment.h"
 #include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Registry.h"
-#include "setup/startup/SaveAnswers.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Form.h"
 
 namespace schemagen {
 
-class ScriptCheck;
+// The CD's folders as start-up derived them, before any input folder override.
+struct CdInputFolders {
+    std::string dataDir;
+    std::string scriptsDir;
+};
 
 // What the main window's load sequence reads the world through.
 struct StartupServices {
@@ -58,8 +62,10 @@ public:
     const ProductCodeFile& productCodes() const { return codes_; }
     const ScriptRunState& scriptRun() const { return run_; }
     ParameterFields& parameterFields() { return fields_; }
-    // Create Scripts then checks what it would write instead (--check); null: writes.
-    void UseScriptCheck(ScriptCheck* check) { scriptCheck_ = check; }
+    const MainWindowControls& mainWindowControls() const { return controls_; }
+    const CdInputFolders& cdInputFolders() const { return cdFolders_; }
+    // Create Scripts then runs the stand-in instead (--check); null: the command writes.
+    void UseScriptCheck(CreateScriptsStandIn* check) { createScriptsStandIn_ = check; }
 
     // Controls, in tab order.
     Label& lblLstProduct = Add<Label>("lblLstProduct");
@@ -105,6 +111,8 @@ public:
     CommandButton& btnDAT = Add<CommandButton>("btnDAT");
 
     MenuItem& mnuFile;
+    // Its command writes a response file and comes from the response-file
+    // mode, which the program plugs in (OfferSaveAnswers).
     MenuItem& mnuSaveAnswers;
     MenuItem& mnuExit;
     MenuItem& mnuHelp;
@@ -136,7 +144,7 @@ private:
     NativeFolderAccess folderAccess_;
     // The CD's input folders before any override, which a response file cannot repeat.
     CdInputFolders cdFolders_;
-    ScriptCheck* scriptCheck_ = nullptr;
+    CreateScriptsStandIn* createScriptsStandIn_ = nullptr;
     // The directory picker lives for the whole run and keeps its folder between showings.
     DirSeek dirSeek_{app(), state_, folderAccess_};
 };

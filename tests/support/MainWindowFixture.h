@@ -16,6 +16,7 @@
 #include "setup/platform/RegistryFile.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ResponseDriver.h"
+#include "setup/startup/SaveAnswers.h"
 #include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
@@ -73,10 +74,12 @@ public:
                                PathStyle::Native(), automation};
     }
 
-    // Builds the main window for a command line (default: DefaultCommandLine()).
+    // Builds the main window for a command line (default: DefaultCommandLine()),
+    // with the commands the window program plugs in.
     frmDbPrompt& Window(std::optional<std::string> commandLine = std::nullopt) {
         registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
         window = std::make_unique<frmDbPrompt>(app, state, Services(std::move(commandLine)));
+        OfferSaveAnswers(*window, state);
         return *window;
     }
 
