@@ -28,8 +28,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "setup/startup/ResponseDriver.h"
-#include "setup/startup/ResponseFile.h"
+#include "setup/response/ResponseDriver.h"
+#include "setup/response/ResponseFile.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/schemagen/DisplayCheck.h"
 #include "app/schemagen/WindowProgram.h"
 #include "setup/platform/Environment.h"
-#include "setup/startup/ResponseDriver.h"
+#include "setup/response/ResponseDriver.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "setup/startup/ResponseDriver.h"
+#include "setup/response/ResponseDriver.h"
 #include "tests/app/ResponseModeFixture.h"
 
 namespace schemagen {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "setup/startup/BatchHost.h"
-#include "tests/startup/SaveAnswersFixture.h"
+#include "setup/response/BatchHost.h"
+#include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {
 namespace {

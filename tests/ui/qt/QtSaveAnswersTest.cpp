@@ -15,10 +15,10 @@
 #include <functional>
 #include <string>
 
-#include "setup/startup/BatchHost.h"
+#include "setup/response/BatchHost.h"
 #include "setup/startup/frmDbPrompt.h"
 #include "setup/ui/qt/QtUiHost.h"
-#include "tests/startup/SaveAnswersFixture.h"
+#include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {
 namespace {

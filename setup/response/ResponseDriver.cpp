@@ -1,4 +1,4 @@
-#include "setup/startup/ResponseDriver.h"
+#include "setup/response/ResponseDriver.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -16,14 +16,14 @@
 #include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/RegistryFile.h"
-#include "setup/startup/BatchHost.h"
+#include "setup/response/BatchHost.h"
+#include "setup/response/ScriptCheck.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ProgramSettingsStep.h"
-#include "setup/startup/ScriptCheck.h"
-#include "setup/state/ProgramVersion.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/startup/frmDbtype.h"
 #include "setup/state/PlatformProfile.h"
+#include "setup/state/ProgramVersion.h"
 #include "setup/ui/Text.h"
 #include "setup/ui/UiApp.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "setup/picker/DirSeek.h"
-#include "setup/startup/ResponseWriter.h"
-#include "tests/startup/SaveAnswersFixture.h"
+#include "setup/response/ResponseWriter.h"
+#include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {
 namespace {

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "setup/startup/BatchHost.h"
+#include "setup/response/BatchHost.h"
 #include "setup/startup/frmDbtype.h"
 #include "setup/state/PlatformProfile.h"
-#include "tests/startup/SaveAnswersFixture.h"
+#include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {
 namespace {

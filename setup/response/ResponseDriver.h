@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "setup/startup/ResponseFile.h"
+#include "setup/response/ResponseFile.h"
 #include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "setup/startup/ScriptCheck.h"
-#include "tests/startup/SaveAnswersFixture.h"
+#include "setup/response/ScriptCheck.h"
+#include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "setup/startup/ResponseFile.h"
+#include "setup/response/ResponseFile.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {

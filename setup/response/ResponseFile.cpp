@@ -1,4 +1,4 @@
-#include "setup/startup/ResponseFile.h"
+#include "setup/response/ResponseFile.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "setup/startup/ResponseWriter.h"
+#include "setup/response/ResponseWriter.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "setup/startup/SaveAnswers.h"
+#include "setup/response/SaveAnswers.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "setup/startup/BatchHost.h"
+#include "setup/response/BatchHost.h"
 
 #include <poll.h>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "setup/catalog/MainWindowControls.h"
+#include "setup/response/ResponseWriter.h"
 #include "setup/startup/frmDbPrompt.h"
-#include "setup/startup/ResponseWriter.h"
 
 namespace schemagen {
 

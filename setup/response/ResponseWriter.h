@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/platform/FdStreams.h"
-#include "setup/startup/ResponseFile.h"
+#include "setup/response/ResponseFile.h"
 
 namespace schemagen {
 

@@ -1,4 +1,4 @@
-#include "setup/startup/ScriptCheck.h"
+#include "setup/response/ScriptCheck.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +19,9 @@
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/StagedFile.h"
+#include "setup/response/BatchHost.h"
+#include "setup/response/SaveAnswers.h"
 #include "setup/scripts/CreateScriptsButton.h"
-#include "setup/startup/BatchHost.h"
-#include "setup/startup/SaveAnswers.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Control.h"
 
