@@ -17,10 +17,10 @@
 #include "setup/response/SaveAnswers.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ProgramSettingsStep.h"
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "setup/window/frmDbPrompt.h"
 
 namespace schemagen {
 

@@ -21,11 +21,11 @@
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ProgramSettingsStep.h"
 #include "setup/startup/ToolSettings.h"
-#include "setup/startup/frmDbtype.h"
 #include "setup/state/PlatformProfile.h"
 #include "setup/state/ProgramVersion.h"
 #include "setup/ui/Text.h"
 #include "setup/ui/UiApp.h"
+#include "setup/window/frmDbtype.h"
 
 namespace schemagen {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "setup/response/ResponseFile.h"
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
+#include "setup/window/frmDbPrompt.h"
 
 namespace schemagen {
 

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "setup/catalog/ProductCatalog.h"
-#include "setup/catalog/SelectionLists.h"
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Text.h"
 #include "setup/ui/UiHost.h"
+#include "setup/window/SelectionLists.h"
 
 namespace schemagen {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/catalog/MainWindowControls.h"
 #include "setup/response/ResponseWriter.h"
-#include "setup/startup/frmDbPrompt.h"
+#include "setup/window/MainWindowControls.h"
+#include "setup/window/frmDbPrompt.h"
 
 namespace schemagen {
 

@@ -21,9 +21,9 @@
 #include "setup/platform/StagedFile.h"
 #include "setup/response/BatchHost.h"
 #include "setup/response/SaveAnswers.h"
-#include "setup/scripts/CreateScriptsButton.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Control.h"
+#include "setup/window/CreateScriptsButton.h"
 
 namespace schemagen {
 namespace {

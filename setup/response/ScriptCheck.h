@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "setup/catalog/MainWindowControls.h"
 #include "setup/platform/Automation.h"
 #include "setup/scripts/CreateScripts.h"
-#include "setup/scripts/CreateScriptsButton.h"
+#include "setup/window/CreateScriptsButton.h"
+#include "setup/window/MainWindowControls.h"
 
 namespace schemagen {
 

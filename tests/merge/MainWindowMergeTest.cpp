@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "setup/startup/frmDbPrompt.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

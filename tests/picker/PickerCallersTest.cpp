@@ -5,7 +5,7 @@
 
 #include "setup/picker/PickerCallers.h"
 #include "setup/platform/FolderAccess.h"
-#include "setup/startup/frmDbPrompt.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/picker/PickerFixture.h"
 #include "tests/support/MainWindowFixture.h"
 

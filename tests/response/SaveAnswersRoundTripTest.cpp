@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "setup/response/BatchHost.h"
-#include "setup/startup/frmDbtype.h"
 #include "setup/state/PlatformProfile.h"
+#include "setup/window/frmDbtype.h"
 #include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {

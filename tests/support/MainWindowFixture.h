@@ -17,9 +17,9 @@
 #include "setup/response/ResponseDriver.h"
 #include "setup/response/SaveAnswers.h"
 #include "setup/startup/CommandLine.h"
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/RecordingUiHost.h"
 #include "tests/support/TempDir.h"
 

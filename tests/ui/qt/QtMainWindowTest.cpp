@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/ui/Text.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "setup/response/BatchHost.h"
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/response/SaveAnswersFixture.h"
 
 namespace schemagen {

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "setup/startup/frmDbPrompt.h"
 #include "setup/ui/qt/QtUiHost.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

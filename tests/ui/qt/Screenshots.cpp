@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <string>
 
-#include "setup/startup/frmAbout.h"
-#include "setup/startup/frmDbtype.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
-#include "tests/ui/qt/ScreenshotSupport.h"
+#include "setup/window/frmAbout.h"
+#include "setup/window/frmDbtype.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/ui/qt/ScreenshotSupport.h"
 
 using schemagen::testing::SaveWindowPicture;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "setup/picker/DirSeek.h"
-#include "setup/startup/frmDbPrompt.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "setup/catalog/MainWindowControls.h"
 #include "setup/state/ScriptParams.h"
+#include "setup/window/MainWindowControls.h"
 
 namespace schemagen {
 

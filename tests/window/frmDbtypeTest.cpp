@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/startup/frmDbtype.h"
 #include "setup/ui/UiApp.h"
+#include "setup/window/frmDbtype.h"
 #include "tests/support/RecordingUiHost.h"
 
 namespace schemagen {

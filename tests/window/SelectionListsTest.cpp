@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/startup/frmDbPrompt.h"
+#include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

@@ -1,4 +1,4 @@
-#include "setup/startup/frmDbtype.h"
+#include "setup/window/frmDbtype.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "setup/catalog/MainWindowControls.h"
 #include "setup/scripts/CreateScripts.h"
+#include "setup/window/MainWindowControls.h"
 
 namespace schemagen {
 

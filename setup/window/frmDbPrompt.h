@@ -3,21 +3,21 @@
 #include <optional>
 #include <string>
 
-#include "setup/catalog/MainWindowControls.h"
-#include "setup/catalog/ParameterFields.h"
 #include "setup/catalog/ProductCatalog.h"
-#include "setup/catalog/SelectionLists.h"
 #include "setup/merge/DataFileMerge.h"
 #include "setup/picker/DirSeek.h"
-#include "setup/platform/FolderAccess.h"
-#include "setup/scripts/CreateScripts.h"
-#include "setup/scripts/CreateScriptsButton.h"
 #include "setup/platform/Environment.h"
 #include "setup/platform/FileSystem.h"
+#include "setup/platform/FolderAccess.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Registry.h"
+#include "setup/scripts/CreateScripts.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Form.h"
+#include "setup/window/CreateScriptsButton.h"
+#include "setup/window/MainWindowControls.h"
+#include "setup/window/ParameterFields.h"
+#include "setup/window/SelectionLists.h"
 
 namespace schemagen {
 

@@ -1,4 +1,4 @@
-#include "setup/catalog/SelectionLists.h"
+#include "setup/window/SelectionLists.h"
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/state/SetupState.h"

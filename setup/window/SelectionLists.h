@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "setup/catalog/MainWindowControls.h"
-#include "setup/catalog/ParameterFields.h"
+#include "setup/window/MainWindowControls.h"
+#include "setup/window/ParameterFields.h"
 
 namespace schemagen {
 

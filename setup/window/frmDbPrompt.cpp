@@ -1,4 +1,4 @@
-#include "setup/startup/frmDbPrompt.h"
+#include "setup/window/frmDbPrompt.h"
 
 #include <optional>
 #include <string>
@@ -7,15 +7,15 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/merge/MergeSession.h"
 #include "setup/picker/PickerCallers.h"
-#include "setup/scripts/CreateScriptsButton.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/StartupFailure.h"
 #include "setup/startup/ToolSettings.h"
-#include "setup/startup/frmAbout.h"
-#include "setup/startup/frmDbtype.h"
 #include "setup/state/PlatformProfile.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/UiHost.h"
+#include "setup/window/CreateScriptsButton.h"
+#include "setup/window/frmAbout.h"
+#include "setup/window/frmDbtype.h"
 
 namespace schemagen {
 

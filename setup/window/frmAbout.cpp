@@ -1,9 +1,9 @@
-#include "setup/startup/frmAbout.h"
+#include "setup/window/frmAbout.h"
 
 #include <string>
 
-#include "setup/state/ProgramVersion.h"
 #include "setup/startup/TextTable.h"
+#include "setup/state/ProgramVersion.h"
 #include "setup/ui/UiHost.h"
 
 namespace schemagen {

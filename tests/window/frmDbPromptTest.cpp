@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/startup/frmAbout.h"
-#include "setup/startup/frmDbPrompt.h"
-#include "setup/startup/frmDbtype.h"
+#include "setup/window/frmAbout.h"
+#include "setup/window/frmDbPrompt.h"
+#include "setup/window/frmDbtype.h"
 #include "tests/support/MainWindowFixture.h"
 
 namespace schemagen {

@@ -1,4 +1,4 @@
-#include "setup/scripts/CreateScriptsButton.h"
+#include "setup/window/CreateScriptsButton.h"
 
 #include "setup/ui/Form.h"
 

@@ -1,4 +1,4 @@
-#include "setup/catalog/ParameterFields.h"
+#include "setup/window/ParameterFields.h"
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/state/SetupState.h"
