@@ -28,6 +28,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/schemagen/ResponseProgram.h"
 #include "setup/response/ResponseDriver.h"
 #include "setup/response/ResponseFile.h"
 

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "app/schemagen/DisplayCheck.h"
+#include "app/schemagen/ProgramArguments.h"
+#include "app/schemagen/ResponseProgram.h"
 #include "app/schemagen/WindowProgram.h"
 #include "setup/platform/Environment.h"
-#include "setup/response/ResponseDriver.h"
 
 namespace {
 

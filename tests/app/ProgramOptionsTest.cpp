@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "setup/response/ResponseDriver.h"
+#include "app/schemagen/ProgramArguments.h"
 #include "tests/app/ResponseModeFixture.h"
 
 namespace schemagen {

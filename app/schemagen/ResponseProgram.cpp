@@ -1,0 +1,65 @@
+#include "app/schemagen/ResponseProgram.h"
+
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "app/schemagen/PasswordLine.h"
+#include "setup/platform/Environment.h"
+#include "setup/platform/FileSystem.h"
+#include "setup/platform/PathStyle.h"
+#include "setup/platform/RegistryFile.h"
+#include "setup/response/ResponseDriver.h"
+#include "setup/response/ResponseFile.h"
+#include "setup/startup/CommandLine.h"
+#include "setup/startup/ProgramSettingsStep.h"
+#include "setup/state/SetupState.h"
+
+namespace schemagen {
+
+int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::ostream& err, int stdinFd) {
+    ResponseFileResult read = ReadResponseFile(arguments.responseFile);
+    if (const auto* error = std::get_if<ResponseFileError>(&read)) {
+        err << error->message << '\n' << std::flush;
+        return kExitUnusableResponse;
+    }
+    ResponseRun run;
+    run.settings = std::get<ResponseSettings>(std::move(read));
+    run.mergeLimit = arguments.mergeLimit;
+    run.check = arguments.check;
+    // The file is checked before standard input is read, so that a terminal
+    // is not asked for a password in vain.
+    if (auto problem = CheckResponseSettings(run.settings, arguments.passwordStdin)) {
+        err << *problem << '\n' << std::flush;
+        return kExitUnusableResponse;
+    }
+    if (arguments.passwordStdin) {
+        std::string reason;
+        run.password = ReadPasswordLine(stdinFd, &reason);
+        if (!run.password) {
+            err << "schemagen: --password-stdin: " << reason << '\n' << std::flush;
+            return kExitUnusableResponse;
+        }
+        // Refused before the settings are read, so that nothing else is said first.
+        if (auto problem = PasswordLineProblem(*run.password)) {
+            err << *problem << '\n' << std::flush;
+            return kExitUnusableResponse;
+        }
+    }
+
+    ProcessEnvironment env;
+    SetupState state;
+    for (const std::string& problem : LoadProgramSettingsInto(state, env))
+        err << "schemagen: " << problem << '\n';
+    NativeFileSystem fileSystem;
+    const RegistryFile registry(RegistryFilePath(env));
+    const StartupServices services{CommandLineFromArguments(arguments.windowArguments),
+                                   env,
+                                   fileSystem,
+                                   registry,
+                                   PathStyle::Native(),
+                                   AutomationContext::FromEnvironment(env)};
+    return RunResponseFile(run, state, services, out, err);
+}
+
+}  // namespace schemagen
