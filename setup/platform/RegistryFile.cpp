@@ -4,6 +4,7 @@
 
 #include "setup/platform/BoundedFile.h"
 #include "setup/platform/TextRules.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
 namespace {
@@ -23,25 +24,6 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Turns UTF-16 code units into UTF-8, pairing surrogates; a lone surrogate
 // becomes U+FFFD.
 class Utf16Writer {
@@ -50,7 +32,7 @@ public:
 
     void Unit(char16_t unit) {
         if (unit >= 0xDC00 && unit <= 0xDFFF && high_ != 0) {
-            AppendUtf8(out_, 0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00));
+            AppendCharacter(out_, 0x10000 + ((static_cast<int>(high_) - 0xD800) << 10) + (unit - 0xDC00));
             high_ = 0;
             return;
         }
@@ -58,7 +40,7 @@ public:
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             high_ = unit;
         } else {
-            AppendUtf8(out_, unit);
+            AppendCharacter(out_, unit);
         }
     }
     // Bytes that are no code unit (8-bit text around the escapes).
@@ -67,7 +49,7 @@ public:
         out_ += c;
     }
     void Flush() {
-        if (high_ != 0) AppendUtf8(out_, 0xFFFD);
+        if (high_ != 0) AppendCharacter(out_, kReplacementCharacter);
         high_ = 0;
     }
 

@@ -13,7 +13,7 @@
 #include "setup/startup/CommandLine.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/state/PlatformProfile.h"
-#include "setup/ui/Text.h"
+#include "setup/ui/Utf8.h"
 #include "setup/ui/UiApp.h"
 #include "setup/window/frmDbtype.h"
 

@@ -6,7 +6,7 @@
 #include "setup/platform/BoundedFile.h"
 #include "setup/platform/IniFile.h"
 #include "setup/state/PlatformProfile.h"
-#include "setup/ui/Text.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
 namespace {

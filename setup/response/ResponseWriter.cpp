@@ -5,7 +5,7 @@
 #include "setup/platform/StagedFile.h"
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/state/ProgramVersion.h"
-#include "setup/ui/Text.h"
+#include "setup/ui/Utf8.h"
 #include "setup/ui/UiHost.h"
 
 namespace schemagen {

@@ -8,7 +8,7 @@
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
-#include "setup/ui/Text.h"
+#include "setup/ui/Utf8.h"
 #include "setup/ui/UiHost.h"
 #include "setup/window/SelectionLists.h"
 

@@ -4,6 +4,7 @@
 
 #include "setup/ui/Form.h"
 #include "setup/ui/Text.h"
+#include "setup/ui/Utf8.h"
 #include "setup/ui/UiApp.h"
 
 namespace schemagen {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "setup/ui/Text.h"
+#include "setup/ui/Utf8.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/UiHost.h"
 
