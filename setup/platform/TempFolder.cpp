@@ -16,6 +16,12 @@ std::optional<std::string> FindTempDirVariable(const Environment& env, const Pat
     return std::nullopt;
 }
 
+std::optional<std::string> FindTempDir(const Environment& env, const PathStyle& style) {
+    if (auto value = FindTempDirVariable(env, style)) return value;
+    if (style.IsPosix()) return DefaultTempDir(style);
+    return std::nullopt;
+}
+
 std::string TempDirOrDefault(const Environment& env, const PathStyle& style) {
     if (auto value = env.GetNonEmpty("TEMP")) return *value;
     if (auto value = env.GetNonEmpty("TMP")) return *value;

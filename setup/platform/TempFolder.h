@@ -13,6 +13,11 @@ namespace schemagen {
 // POSIX style TMPDIR after them. nullopt when none gives a value.
 std::optional<std::string> FindTempDirVariable(const Environment& env, const PathStyle& style);
 
+// The temporary folder start-up settles on: the variable FindTempDirVariable
+// finds, else in the POSIX style /tmp (a desktop session on Linux often sets
+// none of them). nullopt in the Windows style when no variable gives one.
+std::optional<std::string> FindTempDir(const Environment& env, const PathStyle& style);
+
 // The temporary folder the tool-set step settles on: TEMP, else TMP (each when
 // not empty), else in the POSIX style TMPDIR, else the fallback folder (c:\temp
 // in the Windows style, /tmp in the POSIX style). The value is taken unchanged.

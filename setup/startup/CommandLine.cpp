@@ -54,7 +54,7 @@ std::optional<StartupFailure> ParseCommandLine(SetupState& state, std::string_vi
     // derive the folders from.
     if (state.startPath.empty()) return MissingParameterFailure();
 
-    const std::optional<std::string> temp = FindTempDirVariable(env, style);
+    const std::optional<std::string> temp = FindTempDir(env, style);
     if (!temp) return TempNotSetFailure();
     state.tempDir = *temp;
     if (!fileSystem.FolderExists(state.tempDir)) {

@@ -145,12 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownKey", nullptr, kOracle + "MergeDbFile=0\n", 2},
         CheckCase{"PlatformOfAnotherToolSet", [](ResponseModeFixture& f) { f.InstallToolSet("SYBASE"); },
                   kOracle + "MergeDbFiles=0\n", 2},
-        CheckCase{"StartUpFailure",
-                  [](ResponseModeFixture& f) {
-                      f.env["TEMP"] = "";
-                      f.env["TMPDIR"] = "";
-                  },
-                  kOracle, 1}),
+        CheckCase{"StartUpFailure", [](ResponseModeFixture& f) { f.secondArgument.reset(); }, kOracle, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The README's example of --check is what --check prints for the sample's

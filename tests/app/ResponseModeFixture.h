@@ -71,7 +71,8 @@ public:
 
     // schemagen "<setup file>" /S, then the options.
     ProgramResult RunOnCd(const std::vector<std::string>& options, const std::string& input = "") {
-        std::vector<std::string> arguments{SetupFile(), "/S"};
+        std::vector<std::string> arguments{SetupFile()};
+        if (secondArgument) arguments.push_back(*secondArgument);
         arguments.insert(arguments.end(), options.begin(), options.end());
         return RunWith(arguments, input);
     }
@@ -143,6 +144,8 @@ public:
 
     TempDir root;
     std::map<std::string, std::string> env;
+    // Left out: start-up ends with the message of a malformed command line.
+    std::optional<std::string> secondArgument = "/S";
 
 private:
     using Stamp = std::pair<std::uintmax_t, fs::file_time_type>;

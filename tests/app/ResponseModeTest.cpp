@@ -211,15 +211,24 @@ TEST_F(ResponseModeTest, AMessageBoxEndsTheRunOnStandardError) {
 }
 
 TEST_F(ResponseModeTest, AStartUpFailureShowsItsMessage) {
-    env["TEMP"] = "";
+    secondArgument.reset();
     const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\n"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(
-        run.err,
-        "Zentrik Database Setup: Error - TEMP Environment Varible not set.\nPlease correct this and run "
-        "SETUP again.\n");
+    EXPECT_EQ(run.err, "Zentrik Database Setup: Load Error\nMissing required command line parameter.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(WrittenFiles(), std::vector<std::string>{});
+}
+
+// None of TEMP, temp, TMP, tmp and TMPDIR set, as in many desktop sessions:
+// the run goes on with /tmp, also as the log folder.
+TEST_F(ResponseModeTest, WithoutATemporaryFolderVariableTheRunTakesTmp) {
+    env.erase("TEMP");
+    const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\n"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
+    EXPECT_NE(script.find("set log /tmp/pyengd1.log;"), std::string::npos) << script;
+    EXPECT_EQ(WrittenFiles(), std::vector<std::string>{"out/HRDMOORA.LWS"});
 }
 
 // An unusable response file: status 2, one line naming the file, the line and

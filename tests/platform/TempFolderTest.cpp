@@ -38,6 +38,20 @@ TEST(FindTempDirVariable, TakesTheFirstSetVariableAndTmpdirOnPosix) {
     }
 }
 
+TEST(FindTempDir, TheVariableElseTmpOnPosixAndNoneOnWindows) {
+    const LookupCase cases[] = {
+        {{{"temp", "c:\\t2"}, {"TMPDIR", "/var/tmp"}}, "c:\\t2", "c:\\t2"},
+        {{{"TMPDIR", "/var/tmp"}}, std::nullopt, "/var/tmp"},
+        {{{"TEMP", ""}, {"temp", ""}, {"TMP", ""}, {"tmp", ""}, {"TMPDIR", ""}}, std::nullopt, "/tmp"},
+        {{}, std::nullopt, "/tmp"},
+    };
+    for (const LookupCase& c : cases) {
+        const MapEnvironment env(c.vars);
+        EXPECT_EQ(FindTempDir(env, PathStyle::Windows()), c.windows);
+        EXPECT_EQ(FindTempDir(env, PathStyle::Posix()), c.posix);
+    }
+}
+
 struct FallbackCase {
     Vars vars;
     const char* windows;

@@ -269,12 +269,23 @@ TEST_F(PosixStartup, EndsWithTheMessageOfEachMalformedStart) {
     EXPECT_EQ(KindOf(Start({setup}, temp)), StartupFailureKind::MissingParameter);
     EXPECT_EQ(KindOf(Start({"", "x"}, temp)), StartupFailureKind::MissingParameter);
     EXPECT_EQ(KindOf(Start({"/", "x"}, temp)), StartupFailureKind::MissingParameter);
-    EXPECT_EQ(KindOf(Start({setup, "x"}, MapEnvironment{})), StartupFailureKind::TempNotSet);
     // A blank in a path that does not exist: no short form.
     const std::optional<StartupFailure> missing = Start({Root() + "/NO CD/SETUP.EXE", "x"}, temp);
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->kind, StartupFailureKind::FileNotFound);
     EXPECT_EQ(missing->errorNumber, 53);
+}
+
+// A desktop session on Linux often sets none of the variables; the Windows
+// build ends with its message then (WindowsStartup above).
+TEST_F(PosixStartup, TakesTmpWhenNoVariableNamesATemporaryFolder) {
+    const std::string setup = Root() + "/SETUP/SETUP.EXE";
+    for (const MapEnvironment& env :
+         {MapEnvironment{}, Env({{"TEMP", ""}, {"temp", ""}, {"TMP", ""}, {"tmp", ""}, {"TMPDIR", ""}})}) {
+        state = SetupState{};
+        EXPECT_FALSE(Start({setup, "x"}, env));
+        EXPECT_EQ(state.tempDir, "/tmp");
+    }
 }
 
 TEST_F(PosixStartup, TakesTheTemporaryFolderInOrderAndCreatesItWhenMissing) {
