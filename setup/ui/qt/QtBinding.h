@@ -29,6 +29,8 @@ int Utf16IndexOf(const QString& text, int characters);
 
 KeyStroke ToStroke(const QKeyEvent& event);
 int ShiftOf(Qt::KeyboardModifiers mods);
+// The carriage return (13) separates the lines of a message or a caption;
+// a CR LF pair and a lone line feed count as one break too.
 QString LineBreaks(QString text);
 
 // Draws the model's selected row as the list's current and selected row (a

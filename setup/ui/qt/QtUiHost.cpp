@@ -18,19 +18,11 @@
 #include <exception>
 
 #include "setup/ui/Form.h"
+#include "setup/ui/qt/QtBinding.h"
 
 namespace schemagen {
 
 namespace {
-
-// The carriage return (13) separates the lines of a message; a CR LF pair
-// and a lone line feed count as one break too.
-QString MessageLines(const std::string& text) {
-    QString out = QString::fromStdString(text);
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
-}
 
 QMessageBox::Icon ToQtIcon(MessageIcon icon) {
     switch (icon) {
@@ -129,7 +121,7 @@ MessageResult QtUiHost::ShowMessage(const MessageRequest& request) {
     box.setWindowTitle(
         QString::fromStdString(request.title.empty() ? std::string(kProgramTitle) : request.title));
     box.setTextFormat(Qt::PlainText);
-    box.setText(MessageLines(request.text));
+    box.setText(LineBreaks(ToQt(request.text)));
     box.setIcon(ToQtIcon(request.icon));
     QMessageBox::StandardButtons buttons;
     switch (request.buttons) {
