@@ -12,6 +12,9 @@
 #   11-override.png         after one Ctrl + right-button click on the
 #                           applications heading: the picker, once
 #   12-after-cancel.png     after Esc in the picker: the main window alone
+#   13-save-answers.png     after Alt+F, A: the Save Answers dialog
+#   14-after-save.png       after a file name and Enter: the main window alone,
+#                           the response file written
 #
 #   tools/screen-check.sh [OUTPUT_FOLDER]     (default: <build folder>/screen-check)
 #
@@ -116,6 +119,28 @@ sleep 1
 shot after-cancel
 again=$(pickers)
 echo "picker windows after the click: $picker_windows; after Esc: $again"
+
+# File, Save Answers... by its access keys; the dialog offers the name in the
+# output folder, which is replaced by one in the scratch folder.
+key alt+f
+sleep 0.3
+key a
+xdotool search --sync --onlyvisible --name '^Save Answers$' >/dev/null
+shot save-answers
+key ctrl+a
+xdotool type --delay 20 "$scratch/answers.rsp"
+key Return
+for _ in $(seq 50); do
+    [ -s "$scratch/answers.rsp" ] && break
+    sleep 0.1
+done
+shot after-save
+if grep -q '^\[Setup\]' "$scratch/answers.rsp" 2>/dev/null; then
+    echo "Save Answers wrote $(grep -c '=' "$scratch/answers.rsp") keys"
+else
+    echo "Save Answers wrote no response file" >&2
+    exit 1
+fi
 
 # Cancel ends the program.
 key Escape
