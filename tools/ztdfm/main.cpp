@@ -165,6 +165,18 @@ public:
             [this, paramFile = std::move(paramFile), buttonHandle] { Run(paramFile, buttonHandle); });
     }
 
+    // RunMerge's answer is written: the merge may go on. Until then it waits,
+    // so that a merge that fails at once cannot end the program before the
+    // client has its answer.
+    void Answered() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (answered_) return;
+            answered_ = true;
+        }
+        wake_.notify_all();
+    }
+
     // The client has gone: abort what is left of the merge.
     void Stop() {
         {
@@ -189,6 +201,10 @@ private:
     }
 
     void Run(const std::string& paramFile, std::int32_t buttonHandle) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return answered_ || stop_.load(); });
+        }
         if (switches_.delayMs > 0) {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait_for(lock, std::chrono::milliseconds(switches_.delayMs),
@@ -224,6 +240,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> stop_{false};
+    bool answered_ = false;  // guarded by mutex_
 };
 
 // ---------------------------------------------------------------- the object
@@ -269,6 +286,10 @@ public:
         return Error(request, kUnknownMember, std::string(kClassName) + " has no member " + m + ".");
     }
 
+    // The answer to the last request is written.
+    void Answered() {
+        if (merger_.Running()) merger_.Answered();
+    }
     void Release() { merger_.Stop(); }
 
 private:
@@ -322,6 +343,7 @@ int Serve(const Switches& switches) {
             reply = document.Answer(*request);
         }
         if (!WriteAllTo(1, reply + "\n")) break;
+        document.Answered();
     }
     document.Release();
     return 0;
