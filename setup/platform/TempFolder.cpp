@@ -5,21 +5,16 @@
 
 namespace schemagen {
 
-std::optional<std::string> FindTempDirVariable(const Environment& env, const PathStyle& style) {
+std::optional<std::string> FindTempDir(const Environment& env, const PathStyle& style) {
     // On Windows the environment ignores case and the four names are two; here
     // each is its own variable, so all four are asked for.
     static constexpr std::array<std::string_view, 4> names{"TEMP", "temp", "TMP", "tmp"};
     for (std::string_view name : names) {
         if (auto value = env.GetNonEmpty(name)) return value;
     }
-    if (style.IsPosix()) return env.GetNonEmpty("TMPDIR");
-    return std::nullopt;
-}
-
-std::optional<std::string> FindTempDir(const Environment& env, const PathStyle& style) {
-    if (auto value = FindTempDirVariable(env, style)) return value;
-    if (style.IsPosix()) return DefaultTempDir(style);
-    return std::nullopt;
+    if (!style.IsPosix()) return std::nullopt;
+    if (auto value = env.GetNonEmpty("TMPDIR")) return value;
+    return DefaultTempDir(style);
 }
 
 std::string TempDirOrDefault(const Environment& env, const PathStyle& style) {

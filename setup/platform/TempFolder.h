@@ -8,14 +8,10 @@
 
 namespace schemagen {
 
-// The temporary folder named by the environment, for the command-line check:
-// the first of TEMP, temp, TMP and tmp that is set and not empty, and in the
-// POSIX style TMPDIR after them. nullopt when none gives a value.
-std::optional<std::string> FindTempDirVariable(const Environment& env, const PathStyle& style);
-
-// The temporary folder start-up settles on: the variable FindTempDirVariable
-// finds, else in the POSIX style /tmp (a desktop session on Linux often sets
-// none of them). nullopt in the Windows style when no variable gives one.
+// The temporary folder of the command-line check: the first of TEMP, temp,
+// TMP and tmp that is set and not empty, and in the POSIX style TMPDIR after
+// them, else /tmp (a desktop session on Linux often sets none of them).
+// nullopt in the Windows style when no variable gives a value.
 std::optional<std::string> FindTempDir(const Environment& env, const PathStyle& style);
 
 // The temporary folder the tool-set step settles on: TEMP, else TMP (each when

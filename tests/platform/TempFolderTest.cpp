@@ -13,37 +13,25 @@ using Vars = std::map<std::string, std::string, std::less<>>;
 
 struct LookupCase {
     Vars vars;
-    std::optional<std::string> windows;  // nullopt: no variable gives a folder
+    std::optional<std::string> windows;  // nullopt: start-up ends with its message
     std::optional<std::string> posix;
 };
 
-TEST(FindTempDirVariable, TakesTheFirstSetVariableAndTmpdirOnPosix) {
+TEST(FindTempDir, TheFirstSetVariableThenTmpdirAndTmpOnPosix) {
     const LookupCase cases[] = {
         {{{"TEMP", "C:\\TEMP"}, {"temp", "c:\\t2"}, {"TMP", "c:\\t3"}}, "C:\\TEMP", "C:\\TEMP"},
         {{{"temp", "c:\\t2"}, {"TMP", "c:\\t3"}}, "c:\\t2", "c:\\t2"},
         {{{"TMP", "c:\\t3"}, {"tmp", "c:\\t4"}}, "c:\\t3", "c:\\t3"},
         {{{"tmp", "c:\\t4"}, {"TMPDIR", "/var/tmp"}}, "c:\\t4", "c:\\t4"},
+        {{{"temp", "c:\\t2"}, {"TMPDIR", "/var/tmp"}}, "c:\\t2", "c:\\t2"},
         // An empty variable counts as not set.
         {{{"TEMP", ""}, {"TMP", "c:\\t3"}}, "c:\\t3", "c:\\t3"},
         {{{"TMPDIR", "/var/tmp"}}, std::nullopt, "/var/tmp"},
-        {{{"TEMP", ""}, {"temp", ""}, {"TMP", ""}, {"tmp", ""}, {"TMPDIR", ""}}, std::nullopt, std::nullopt},
-        {{}, std::nullopt, std::nullopt},
-        // Trailing separators are the caller's business.
-        {{{"TEMP", "C:\\TEMP\\"}}, "C:\\TEMP\\", "C:\\TEMP\\"},
-    };
-    for (const LookupCase& c : cases) {
-        const MapEnvironment env(c.vars);
-        EXPECT_EQ(FindTempDirVariable(env, PathStyle::Windows()), c.windows);
-        EXPECT_EQ(FindTempDirVariable(env, PathStyle::Posix()), c.posix);
-    }
-}
-
-TEST(FindTempDir, TheVariableElseTmpOnPosixAndNoneOnWindows) {
-    const LookupCase cases[] = {
-        {{{"temp", "c:\\t2"}, {"TMPDIR", "/var/tmp"}}, "c:\\t2", "c:\\t2"},
-        {{{"TMPDIR", "/var/tmp"}}, std::nullopt, "/var/tmp"},
+        // None set: the Windows build ends with its message, a POSIX one takes /tmp.
         {{{"TEMP", ""}, {"temp", ""}, {"TMP", ""}, {"tmp", ""}, {"TMPDIR", ""}}, std::nullopt, "/tmp"},
         {{}, std::nullopt, "/tmp"},
+        // Trailing separators are the caller's business.
+        {{{"TEMP", "C:\\TEMP\\"}}, "C:\\TEMP\\", "C:\\TEMP\\"},
     };
     for (const LookupCase& c : cases) {
         const MapEnvironment env(c.vars);
