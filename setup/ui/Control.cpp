@@ -139,6 +139,12 @@ void TextBox::Changed(std::size_t from, std::size_t removed, std::size_t inserte
     lastEdit_ = {lastEdit_.revision + 1, from, removed, inserted};
 }
 
+void TextBox::Announce(bool changed) {
+    if (changed) Notify(ControlChange::Caption);
+    Notify(ControlChange::TextSelection);
+    if (changed) Fire(onChange);
+}
+
 void TextBox::Replace(std::string text, int caret) {
     // Compared as views: GCC 12 at -O3 takes the moved-in parameter for
     // uninitialised when std::string's own operator compares it.
@@ -149,9 +155,7 @@ void TextBox::Replace(std::string text, int caret) {
     selStart_ = std::clamp(caret, 0, length_);
     selLength_ = 0;
     selFrom_ = selTo_ = ByteOffsetOf(text_, selStart_);
-    if (changed) Notify(ControlChange::Caption);
-    Notify(ControlChange::TextSelection);
-    if (changed) Fire(onChange);
+    Announce(changed);
 }
 
 void TextBox::SetSelection(int start, int length) {
@@ -181,14 +185,9 @@ void TextBox::Type(int character) {
         inserted = EncodeCharacter(character);
         ++caret;
     } else if (selLength_ == 0 && selStart_ > 0) {
-        // The character before the caret, counted as CharacterCount counts.
-        if (selStart_ == 1) {
-            from = 0;
-        } else {
-            do {
-                --from;
-            } while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80);
-        }
+        // The character before the caret, counted as CharacterCount counts:
+        // bytes ahead of the first lead byte belong to the first character.
+        from = selStart_ == 1 ? 0 : CharacterStartBefore(text_, from);
         --caret;
         removed = 1;
     }
@@ -200,9 +199,7 @@ void TextBox::Type(int character) {
     selStart_ = caret;
     selLength_ = 0;
     selFrom_ = selTo_ = from + inserted.size();
-    if (changed) Notify(ControlChange::Caption);
-    Notify(ControlChange::TextSelection);
-    if (changed) Fire(onChange);
+    Announce(changed);
 }
 
 void TextBox::ReplaceRange(std::size_t from, std::size_t removed, std::string_view inserted) {
@@ -216,9 +213,7 @@ void TextBox::ReplaceRange(std::size_t from, std::size_t removed, std::string_vi
     }
     selStart_ = selLength_ = 0;
     selFrom_ = selTo_ = 0;
-    if (changed) Notify(ControlChange::Caption);
-    Notify(ControlChange::TextSelection);
-    if (changed) Fire(onChange);
+    Announce(changed);
 }
 
 // ---- TextFollower

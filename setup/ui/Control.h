@@ -222,6 +222,8 @@ public:
 private:
     void Replace(std::string text, int caret);
     void Changed(std::size_t from, std::size_t removed, std::size_t inserted);
+    // After an edit: the new text and selection are shown, and a changed text fires Change.
+    void Announce(bool changed);
 
     std::string text_;
     TextEdit lastEdit_;

@@ -1,5 +1,7 @@
 #include "setup/ui/Utf8.h"
 
+#include <algorithm>
+
 namespace schemagen {
 
 namespace {
@@ -73,6 +75,15 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
 
 bool IsControlCharacter(int codePoint) {
     return (codePoint >= 0 && codePoint < 0x20) || (codePoint >= 0x7F && codePoint <= 0x9F);
+}
+
+std::size_t CharacterStartBefore(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    if (offset == 0) return 0;
+    do {
+        --offset;
+    } while (offset > 0 && IsContinuation(static_cast<unsigned char>(text[offset])));
+    return offset;
 }
 
 std::size_t ByteOffsetOf(std::string_view text, int position) {

@@ -32,6 +32,9 @@ inline constexpr int kReplacementCharacter = 0xFFFD;
 bool IsControlCharacter(int codePoint);
 // The byte offset of the character at a position (clamped to the text).
 std::size_t ByteOffsetOf(std::string_view text, int position);
+// Where the character that ends at a byte offset starts: the lead byte
+// before it, past its continuation bytes (0 when none comes first).
+std::size_t CharacterStartBefore(std::string_view text, std::size_t offset);
 // The UTF-8 form of a code point; a surrogate or a value outside
 // 0..U+10FFFF is written as U+FFFD.
 std::string EncodeCharacter(int codePoint);

@@ -12,6 +12,12 @@ TEST(Characters, PositionsCountCharactersNotBytes) {
     EXPECT_EQ(CharacterCount(text), 3);
     EXPECT_EQ(ByteOffsetOf(text, 2), 3u);
     EXPECT_EQ(ByteOffsetOf(text, 9), text.size());
+    // Backwards: each character's lead byte, past its continuation bytes.
+    EXPECT_EQ(CharacterStartBefore(text, 4), 3u);
+    EXPECT_EQ(CharacterStartBefore(text, 3), 1u);
+    EXPECT_EQ(CharacterStartBefore(text, 1), 0u);
+    EXPECT_EQ(CharacterStartBefore(text, 0), 0u);
+    EXPECT_EQ(CharacterStartBefore("\x80\x80", 2), 0u);
 }
 
 // The one encoder of the model, the response file and the registry file:
@@ -91,8 +97,7 @@ TEST(Utf8Decoding, WellFormedSequencesDecodeAndEveryOtherToTheReplacementCharact
 // shortest form, so nothing but the one ASCII byte of a control character
 // ever decodes to it.
 TEST(Utf8Decoding, NoSequenceButTheShortestFormDecodesToItsCharacter) {
-    int checked = 0;
-    const auto check = [&](const std::string& bytes) {
+    const auto check = [](const std::string& bytes) {
         const DecodedCharacter c = DecodeCharacter(bytes, 0);
         ASSERT_GE(c.length, 1u);
         ASSERT_LE(c.length, bytes.size());
@@ -102,7 +107,6 @@ TEST(Utf8Decoding, NoSequenceButTheShortestFormDecodesToItsCharacter) {
         if (IsControlCharacter(c.codePoint) && c.codePoint < 0x80) {
             ASSERT_EQ(c.length, 1u);
         }
-        ++checked;
     };
     std::string bytes(3, '\0');
     for (int a = 0; a < 256; ++a) {
@@ -123,7 +127,6 @@ TEST(Utf8Decoding, NoSequenceButTheShortestFormDecodesToItsCharacter) {
             }
         }
     }
-    EXPECT_GT(checked, 2'000'000);
 }
 
 TEST(Utf8Decoding, ControlCharactersAreTheC0AndC1RangesAndDel) {

@@ -81,10 +81,7 @@ KeyStroke ToStroke(const QKeyEvent& event) {
                 break;
         }
     }
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    if (mods & Qt::ShiftModifier || k == Qt::Key_Backtab) stroke.shift |= shift::kShift;
-    if (mods & Qt::ControlModifier) stroke.shift |= shift::kCtrl;
-    if (mods & Qt::AltModifier) stroke.shift |= shift::kAlt;
+    stroke.shift = ShiftOf(event.modifiers()) | (k == Qt::Key_Backtab ? shift::kShift : 0);
 
     const QString text = event.text();
     if (!text.isEmpty()) stroke.character = static_cast<int>(text.toUcs4().value(0));

@@ -32,7 +32,6 @@ void FormView::Build() {
     setWindowFlags(flags);
     if (form_.programIcon()) setWindowIcon(QIcon(PicturePath(1)));
 
-    setAttribute(Qt::WA_KeyboardFocusChange);
     client_ = new QWidget(this);
     client_->setObjectName(ToQt(form_.name()));
     setCentralWidget(client_);

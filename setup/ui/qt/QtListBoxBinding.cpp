@@ -26,14 +26,6 @@ protected:
         option.backgroundColor = palette().color(QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
-    void focusInEvent(QFocusEvent* event) override {
-        QListWidget::focusInEvent(event);
-        viewport()->update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QListWidget::focusOutEvent(event);
-        viewport()->update();
-    }
 };
 
 class ListBoxBinding : public ControlBinding {

@@ -160,14 +160,11 @@ bool QtRenderer::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::KeyPress) {
         // Keys reach the window's widgets only; the menus' popups keep theirs.
         // A key a widget ignored travels on to its parents: it counts once.
-        // Qt's focus widget, or, when Qt has it in another window (a platform
-        // that did not activate this one), the widget of the model's focus.
-        QWidget* receiver = QApplication::focusWidget();
-        if (!receiver || receiver->window() != view) {
-            Control* focus = view->form().focus();
-            ControlBinding* focused = focus ? view->BindingOf(*focus) : nullptr;
-            receiver = focused ? focused->widget() : view;
-        }
+        // The window's own focus child: Qt's focus widget while the window is
+        // active, and the widget last given the focus when a platform did not
+        // activate it.
+        QWidget* receiver = view->focusWidget();
+        if (!receiver) receiver = view;
         if (widget != receiver || qobject_cast<QMenuBar*>(widget)) return false;
         const KeyStroke stroke = ToStroke(*static_cast<QKeyEvent*>(event));
         // A focus move the key causes (Tab, an access key, the focus rules of

@@ -71,7 +71,7 @@ QtUiHost::QtUiHost() : renderer_([this](const std::function<void()>& call) { Cal
                       QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(7.5);
     QApplication::setFont(font);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/schemagen/pictures/1.png")));
+    QApplication::setWindowIcon(QIcon(PicturePath(1)));
     renderer_.onFormHidden = [this](Form& form) {
         if (&form == mainForm_) QCoreApplication::exit(0);
     };
