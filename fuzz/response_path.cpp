@@ -29,6 +29,7 @@
 #include <system_error>
 
 #include "app/schemagen/ResponseProgram.h"
+#include "setup/platform/TextRules.h"
 #include "setup/response/ResponseDriver.h"
 #include "setup/response/ResponseFile.h"
 
@@ -142,13 +143,6 @@ bool Holds(const std::string& text, std::string_view secret) {
     return !secret.empty() && text.find(secret) != std::string::npos;
 }
 
-std::string AsciiUpperCopy(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 struct Printed {
     std::string out;
     std::string err;
@@ -182,7 +176,7 @@ Printed RunOnce(Scratch& scratch, const std::string& response, const std::option
 
     for (const fs::path& file : scratch.Files()) {
         if (scratch.initialFiles.count(file)) continue;
-        if (AsciiUpperCopy(file.extension().string()) == ".LWS") {
+        if (EqualsIgnoreCase(file.extension().string(), ".LWS")) {
             std::ifstream in(file, std::ios::binary);
             const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             CheckScriptLines(script, file);

@@ -71,10 +71,6 @@ bool TcpAnswers(const DisplaySocket& socket, std::chrono::milliseconds limit) {
     return answered;
 }
 
-std::optional<std::string> Variable(const Environment& env, std::string_view name) {
-    return env.GetNonEmpty(name);
-}
-
 // The platform names of a -platform value or of QT_QPA_PLATFORM, which Qt
 // tries in order: "wayland;xcb", each perhaps with ":options".
 std::vector<std::string> PlatformNames(std::string_view list) {
@@ -96,7 +92,7 @@ struct Tried {
 
 Tried TryX(const Environment& env, const std::optional<std::string>& displayOption,
            std::chrono::milliseconds limit) {
-    const std::optional<std::string> name = displayOption ? displayOption : Variable(env, "DISPLAY");
+    const std::optional<std::string> name = displayOption ? displayOption : env.GetNonEmpty("DISPLAY");
     if (!name) return {"an X display (DISPLAY is not set)"};
     Tried tried{std::string("the display ") + (displayOption ? "-display" : "DISPLAY") + " names (" + *name +
                 ")"};
@@ -108,12 +104,12 @@ Tried TryX(const Environment& env, const std::optional<std::string>& displayOpti
 }
 
 Tried TryWayland(const Environment& env, std::chrono::milliseconds limit) {
-    const std::optional<std::string> given = Variable(env, "WAYLAND_DISPLAY");
+    const std::optional<std::string> given = env.GetNonEmpty("WAYLAND_DISPLAY");
     // Without the variable, a Wayland client looks for wayland-0.
     const std::string name = given.value_or("wayland-0");
     Tried tried{given ? "the Wayland display WAYLAND_DISPLAY names (" + name + ")"
                       : "the Wayland display " + name + " (WAYLAND_DISPLAY is not set)"};
-    if (const auto socket = WaylandDisplaySocket(name, Variable(env, "XDG_RUNTIME_DIR"))) {
+    if (const auto socket = WaylandDisplaySocket(name, env.GetNonEmpty("XDG_RUNTIME_DIR"))) {
         tried.answered = SocketAnswers(*socket, limit);
     }
     return tried;
@@ -135,7 +131,7 @@ std::string Unreachable(const std::vector<Tried>& tried) {
         }
         line += " can be reached";
     }
-    return line + "; --response <file> runs schemagen without a display (see schemagen --help)";
+    return line + kWithoutDisplayAdvice;
 }
 
 }  // namespace
@@ -198,12 +194,13 @@ std::optional<std::string> DisplayProblem(const Environment& env,
                                           const std::optional<std::string>& displayOption,
                                           std::chrono::milliseconds limit) {
     const std::optional<std::string> platforms =
-        platformOption ? platformOption : Variable(env, "QT_QPA_PLATFORM");
+        platformOption ? platformOption : env.GetNonEmpty("QT_QPA_PLATFORM");
+    const std::vector<std::string> names = platforms ? PlatformNames(*platforms) : std::vector<std::string>{};
     std::vector<Tried> tried;
-    if (!platforms || PlatformNames(*platforms).empty()) {
+    if (names.empty()) {
         // Qt's own choice: X, or Wayland in a Wayland session.
-        const bool x = displayOption || Variable(env, "DISPLAY");
-        const bool wayland = Variable(env, "WAYLAND_DISPLAY").has_value();
+        const bool x = displayOption || env.GetNonEmpty("DISPLAY");
+        const bool wayland = env.GetNonEmpty("WAYLAND_DISPLAY").has_value();
         if (!x && !wayland) {
             return "schemagen: there is no display to show the window on (DISPLAY and WAYLAND_DISPLAY are "
                    "not set).\nRun it on a desktop, or without a display with --response <file>; see "
@@ -212,7 +209,7 @@ std::optional<std::string> DisplayProblem(const Environment& env,
         if (x) tried.push_back(TryX(env, displayOption, limit));
         if (wayland) tried.push_back(TryWayland(env, limit));
     } else {
-        for (const std::string& platform : PlatformNames(*platforms)) {
+        for (const std::string& platform : names) {
             if (platform == "xcb") {
                 tried.push_back(TryX(env, displayOption, limit));
             } else if (platform.starts_with("wayland")) {

@@ -38,6 +38,10 @@ std::optional<DisplaySocket> WaylandDisplaySocket(std::string_view name,
 // Whether something accepts a connection on the socket within the time limit.
 bool SocketAnswers(const DisplaySocket& socket, std::chrono::milliseconds limit);
 
+// The end of every line that says the window cannot be shown.
+inline constexpr const char* kWithoutDisplayAdvice =
+    "; --response <file> runs schemagen without a display (see schemagen --help)";
+
 // What the window would be shown on: the platforms Qt is to try (the -platform
 // option, else QT_QPA_PLATFORM, else its default of X or Wayland), the X
 // display (-display, else DISPLAY) and the Wayland display. nullopt when Qt

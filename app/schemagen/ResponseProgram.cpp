@@ -4,15 +4,11 @@
 #include <utility>
 #include <variant>
 
+#include "app/schemagen/NativeStart.h"
 #include "app/schemagen/PasswordLine.h"
-#include "setup/platform/Environment.h"
-#include "setup/platform/FileSystem.h"
-#include "setup/platform/PathStyle.h"
-#include "setup/platform/RegistryFile.h"
 #include "setup/response/ResponseDriver.h"
 #include "setup/response/ResponseFile.h"
 #include "setup/startup/CommandLine.h"
-#include "setup/startup/ProgramSettingsStep.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
@@ -47,19 +43,10 @@ int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::o
         }
     }
 
-    ProcessEnvironment env;
     SetupState state;
-    for (const std::string& problem : LoadProgramSettingsInto(state, env))
-        err << "schemagen: " << problem << '\n';
-    NativeFileSystem fileSystem;
-    const RegistryFile registry(RegistryFilePath(env));
-    const StartupServices services{CommandLineFromArguments(arguments.windowArguments),
-                                   env,
-                                   fileSystem,
-                                   registry,
-                                   PathStyle::Native(),
-                                   AutomationContext::FromEnvironment(env)};
-    return RunResponseFile(run, state, services, out, err);
+    NativeStart start(state, err);
+    return RunResponseFile(run, state, start.Services(CommandLineFromArguments(arguments.windowArguments)), out,
+                           err);
 }
 
 }  // namespace schemagen

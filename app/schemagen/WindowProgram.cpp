@@ -6,17 +6,15 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "setup/platform/Environment.h"
-#include "setup/platform/FileSystem.h"
-#include "setup/platform/PathStyle.h"
-#include "setup/platform/RegistryFile.h"
+#include "app/schemagen/DisplayCheck.h"
+#include "app/schemagen/NativeStart.h"
 #include "setup/response/SaveAnswers.h"
 #include "setup/startup/CommandLine.h"
-#include "setup/startup/ProgramSettingsStep.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
@@ -86,9 +84,8 @@ private:
         // display :0"); its fatal text only sums up.
         const QString cause = current_->held_.empty() ? text : current_->held_.front().text;
         const std::string line = "schemagen: the window system cannot be started (" +
-                                 cause.split(u'\n').front().trimmed().toStdString() +
-                                 "); --response <file> runs schemagen without a display (see schemagen "
-                                 "--help)\n";
+                                 cause.split(u'\n').front().trimmed().toStdString() + ")" +
+                                 kWithoutDisplayAdvice + "\n";
         std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         std::_Exit(1);
@@ -113,19 +110,12 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
                      options.argumentsAfterOptions.end());
     const std::string commandLine = CommandLineFromArguments(arguments);
 
-    ProcessEnvironment env;
     SetupState state;
-    for (const std::string& problem : LoadProgramSettingsInto(state, env)) {
-        std::fprintf(stderr, "schemagen: %s\n", problem.c_str());
-    }
-    NativeFileSystem fileSystem;
-    const RegistryFile registry(RegistryFilePath(env));
+    NativeStart native(state, std::cerr);
 
     QtUiHost host;
     UiApp app(host);
-    frmDbPrompt window(app, state,
-                       StartupServices{commandLine, env, fileSystem, registry, PathStyle::Native(),
-                                       AutomationContext::FromEnvironment(env)});
+    frmDbPrompt window(app, state, native.Services(commandLine));
     OfferSaveAnswers(window, state);
     FirstPaintWatch watch(options.onFirstPaint);
     try {

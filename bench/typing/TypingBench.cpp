@@ -31,8 +31,8 @@
 #include "setup/response/ResponseDriver.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/ui/Form.h"
-#include "setup/ui/Text.h"
 #include "setup/ui/UiApp.h"
+#include "setup/window/ParameterFields.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -56,7 +56,7 @@ double TypeIntoTextBox(std::size_t length) {
     schemagen::UiApp app(host);
     schemagen::Form form(app, "frmBench");
     schemagen::TextBox& box = form.Add<schemagen::TextBox>("txtBench");
-    box.onKeyPress = [](int& character) { character = schemagen::UpperCaseCharacter(character); };
+    box.onKeyPress = [](int& character) { character = schemagen::UpperCaseKey(character); };
     std::size_t seen = 0;
     box.onChange = [&] { seen = box.text().size(); };
     form.Show();

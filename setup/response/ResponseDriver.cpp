@@ -7,45 +7,21 @@
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
-#include "setup/platform/PathStyle.h"
 #include "setup/response/BatchHost.h"
 #include "setup/response/ScriptCheck.h"
-#include "setup/startup/CommandLine.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/state/PlatformProfile.h"
-#include "setup/ui/Utf8.h"
 #include "setup/ui/UiApp.h"
+#include "setup/ui/Utf8.h"
 #include "setup/window/frmDbtype.h"
 
 namespace schemagen {
 namespace {
 
-// A control character cannot be typed into a field as text: a tab would move
-// the focus on, the others are dropped or do something else. The text is
-// valid UTF-8 by now, so C1 controls (NEL among them, a line break to some
-// readers) are seen as the characters they are.
-std::optional<int> ControlCharacterIn(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const DecodedCharacter c = DecodeCharacter(text, i);
-        if (IsControlCharacter(c.codePoint)) return c.codePoint;
-        i += c.length;
-    }
-    return std::nullopt;
-}
-
 std::string Where(const ResponseSettings& settings, int line) {
     std::string text = settings.path.string() + ":";
     if (line > 0) text += std::to_string(line) + ":";
     return text + " ";
-}
-
-std::string DbTypeList() {
-    std::string list;
-    for (const PlatformProfile& row : PlatformTable()) {
-        if (!list.empty()) list += ", ";
-        list += row.dbTypeValue;
-    }
-    return list;
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -339,7 +315,7 @@ std::optional<std::string> PasswordLineProblem(const std::string& password) {
     if (FirstInvalidUtf8(password) != std::string::npos) {
         return "standard input:1: the password line (--password-stdin) is not valid UTF-8";
     }
-    if (ControlCharacterIn(password)) {
+    if (FirstControlCharacter(password)) {
         return "schemagen: the password read from standard input holds a control character, which cannot be "
                "typed into a field";
     }
@@ -363,7 +339,7 @@ std::optional<std::string> CheckResponseSettings(const ResponseSettings& s, bool
     const auto control = [&](const std::optional<ResponseValue<std::string>>& value,
                              std::string_view key) -> std::optional<std::string> {
         if (!value) return std::nullopt;
-        if (const auto code = ControlCharacterIn(value->value)) {
+        if (const auto code = FirstControlCharacter(value->value)) {
             return Where(s, value->line) + std::string(key) + " holds a control character (code " +
                    std::to_string(*code) + "), which cannot be typed into a field";
         }
@@ -419,7 +395,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
                                   Where(s, 0) +
                                       "the installed tool set names no platform, so the window asks for one: "
                                       "add Platform=<DBType> to [Setup], one of " +
-                                      DbTypeList()};
+                                      DbTypeValueList()};
             dialog->UserClick(dialog->btnCancel);
             return;
         }

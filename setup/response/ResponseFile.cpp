@@ -68,15 +68,6 @@ std::string DidYouMean(std::string_view typed, const std::vector<std::string_vie
     return nearest.empty() ? "" : "; did you mean " + nearest + "?";
 }
 
-std::string PlatformList() {
-    std::string list;
-    for (const PlatformProfile& row : PlatformTable()) {
-        if (!list.empty()) list += ", ";
-        list += row.dbTypeValue;
-    }
-    return list;
-}
-
 // UTF-16 text without a byte order mark, told by its first characters: an
 // INI file starts with ASCII ("[", ";", a key), which UTF-16 writes as the
 // character and a zero byte. A UTF-8 file holds no zero bytes at all.
@@ -195,7 +186,7 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
             settings.parameters[index] = ResponseValue<std::string>{value, line};
         } else if (*key == "Platform") {
             if (!FindPlatformByDbType(value)) {
-                return error(line, "Platform " + value + " is not a DBType value; use one of " + PlatformList());
+                return error(line, "Platform " + value + " is not a DBType value; use one of " + DbTypeValueList());
             }
             settings.platform = ResponseValue<std::string>{value, line};
         } else if (*key == "Kind") {

@@ -3,17 +3,14 @@
 #include <ostream>
 
 #include "setup/platform/StagedFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/state/ProgramVersion.h"
-#include "setup/ui/Utf8.h"
 #include "setup/ui/UiHost.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // A folder name may hold a line break or bytes that are no UTF-8; in a
 // comment either would make the file unreadable, so they show as "?".
@@ -62,15 +59,11 @@ private:
 
 std::optional<std::string> ResponseValueText(std::string_view value) {
     if (FirstInvalidUtf8(value) != std::string_view::npos) return std::nullopt;
-    for (std::size_t i = 0; i < value.size();) {
-        const DecodedCharacter c = DecodeCharacter(value, i);
-        if (IsControlCharacter(c.codePoint)) return std::nullopt;
-        i += c.length;
-    }
+    if (FirstControlCharacter(value)) return std::nullopt;
     // The reader trims blanks, ends the value at a ";" after a blank, and
     // takes a value that opens with a double quote up to the next one.
-    const bool quoted = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) ||
-                                           value.front() == '"' || value.find(';') != std::string_view::npos);
+    const bool quoted = TrimBlanks(value).size() != value.size() || (!value.empty() && value.front() == '"') ||
+                        value.find(';') != std::string_view::npos;
     if (!quoted) return std::string(value);
     if (value.find('"') != std::string_view::npos) return std::nullopt;
     std::string text(1, '"');

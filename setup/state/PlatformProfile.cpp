@@ -27,6 +27,15 @@ const PlatformProfile* FindPlatformByDbType(std::string_view dbTypeValue) {
     return nullptr;
 }
 
+std::string DbTypeValueList() {
+    std::string list;
+    for (const PlatformProfile& row : PlatformTable()) {
+        if (!list.empty()) list += ", ";
+        list += row.dbTypeValue;
+    }
+    return list;
+}
+
 std::size_t PlatformIndex(const PlatformProfile& profile) {
     return static_cast<std::size_t>(&profile - PlatformTable().data());
 }

@@ -28,6 +28,8 @@ const std::array<PlatformProfile, kPlatformCount>& PlatformTable();
 
 // The row whose DBType value matches exactly (case matters), or nullptr.
 const PlatformProfile* FindPlatformByDbType(std::string_view dbTypeValue);
+// The DBType values of the table, in its order, joined by ", ".
+std::string DbTypeValueList();
 
 // Position of a row in PlatformTable(); the index into per-platform settings.
 std::size_t PlatformIndex(const PlatformProfile& profile);

@@ -77,6 +77,15 @@ bool IsControlCharacter(int codePoint) {
     return (codePoint >= 0 && codePoint < 0x20) || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
+std::optional<int> FirstControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedCharacter c = DecodeCharacter(text, i);
+        if (IsControlCharacter(c.codePoint)) return c.codePoint;
+        i += c.length;
+    }
+    return std::nullopt;
+}
+
 std::size_t CharacterStartBefore(std::string_view text, std::size_t offset) {
     offset = std::min(offset, text.size());
     if (offset == 0) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ std::size_t FirstInvalidUtf8(std::string_view text);
 inline constexpr int kReplacementCharacter = 0xFFFD;
 // C0 and C1 control characters and DEL: keys or line breaks, never text.
 bool IsControlCharacter(int codePoint);
+// The first control character of a text, decoded as DecodeCharacter does (so
+// a C1 control is seen as the character it is); nullopt when there is none.
+std::optional<int> FirstControlCharacter(std::string_view text);
 // The byte offset of the character at a position (clamped to the text).
 std::size_t ByteOffsetOf(std::string_view text, int position);
 // Where the character that ends at a byte offset starts: the lead byte

@@ -11,11 +11,8 @@ namespace schemagen {
 namespace {
 // The about box's picture: the program's bitmap number 4 (the icon is picture 1).
 constexpr int kLogoPicture = 4;
-}  // namespace
-
-namespace {
 constexpr int kAboutHelpContext = 1000;
-}
+}  // namespace
 
 frmAbout::frmAbout(UiApp& app) : Form(app, "frmAbout") {
     SetPlace({1350, 2085, 7170, 1815});
