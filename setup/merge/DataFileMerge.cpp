@@ -7,10 +7,10 @@
 
 #include "setup/merge/MergeParamFile.h"
 #include "setup/platform/FileSearch.h"
-#include "setup/platform/TextRules.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Process.h"
 #include "setup/platform/StagedFile.h"
+#include "setup/platform/TextRules.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
@@ -72,6 +72,20 @@ MessageRequest MergeStartErrorMessage(const AutomationError& error) {
             MessageIcon::None, MessageButtons::Ok, MessageResult::Ok};
 }
 
+std::string MergeParamFilePath(const ScriptFolders& folders) {
+    return folders.logPrefix + "datfiles.txt";
+}
+
+MergeParamResult FormMergeParamFile(std::ostream& out, const SetupState& state, const ScriptFolders& folders,
+                                    const std::vector<std::string>& workList) {
+    return WriteMergeParamFile(out,
+                               {state.dataDir, folders.logPrefix, state.productLine, state.baseProduct,
+                                state.dbKindSuffix, workList, PathStyle::Native().separator},
+                               [](const std::string& folder, const std::string& name) {
+                                   return FindFileCaseInsensitive(folder, name).has_value();
+                               });
+}
+
 bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& folders,
                           std::vector<std::string>& workList, ScriptRunState& run) {
     // Run this way the merge program registers its automation class. A failure
@@ -80,7 +94,7 @@ bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& 
         {MergeProgramPath(state.sourceRoot), {"/RegisterOnly"}, settings_.automation.ServerEnvironment()});
     for (int i = 0; i < kEventPassesAfterRegistration; ++i) host.ProcessEvents();
 
-    const std::string paramPath = folders.logPrefix + "datfiles.txt";
+    const std::string paramPath = MergeParamFilePath(folders);
     logPath_ = folders.logPrefix + "dbmerge.log";
     // The log folder is often the shared temporary folder: the file is made
     // new under a name of its own and renamed into place, so that nothing
@@ -98,13 +112,7 @@ bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& 
 
     const std::string chosenKind = state.dbKindSuffix;
     std::ostream paramFile(&paramStaged.buffer());
-    const MergeParamResult written =
-        WriteMergeParamFile(paramFile,
-                            {state.dataDir, folders.logPrefix, state.productLine, state.baseProduct,
-                             chosenKind, workList, PathStyle::Native().separator},
-                            [](const std::string& folder, const std::string& name) {
-                                return FindFileCaseInsensitive(folder, name).has_value();
-                            });
+    const MergeParamResult written = FormMergeParamFile(paramFile, state, folders, workList);
     state.dbKindSuffix = written.kindSuffix;
     // Kept also when a source file is missing: the file then ends after the
     // last name that passed the check, as a merge start leaves it.

@@ -5,12 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "setup/merge/MergeParamFile.h"
 #include "setup/platform/Automation.h"
 #include "setup/platform/FdStreams.h"
 #include "setup/scripts/CreateScripts.h"
 #include "setup/ui/UiHost.h"
 
 namespace schemagen {
+
+// The merge parameter file a merge start writes, in the log folder.
+std::string MergeParamFilePath(const ScriptFolders& folders);
+// Forms the parameter file of a merge start for the work list, each source
+// file checked in the data folder.
+MergeParamResult FormMergeParamFile(std::ostream& out, const SetupState& state, const ScriptFolders& folders,
+                                    const std::vector<std::string>& workList);
 
 struct SetupState;
 

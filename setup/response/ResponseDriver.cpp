@@ -412,7 +412,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
     }
 
     Driver driver(run, state, window, host);
-    ScriptCheck check(services.automation);
+    ScriptCheck check(services.automation, services.env);
     if (run.check) window.UseScriptCheck(&check);
     try {
         using Step = std::function<std::optional<Stop>()>;

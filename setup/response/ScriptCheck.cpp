@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,12 +71,6 @@ private:
     std::vector<std::pair<std::string, std::string>> renames_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool MayWriteIn(const std::string& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
@@ -87,7 +80,7 @@ bool MayWriteIn(const std::string& folder) {
 // found without making anything.
 std::optional<FileError> StagingRefusal(const std::string& path) {
     if (std::optional<FileError> refusal = StagedFile::RefusalAt(path)) return refusal;
-    if (!MayWriteIn(FolderOf(path))) return LastFileError();
+    if (!MayWriteIn(PathStyle::Native().GetParentDir(path))) return LastFileError();
     return std::nullopt;
 }
 
@@ -95,17 +88,15 @@ std::optional<FileError> StagingRefusal(const std::string& path) {
 // output folder's file, so that it refuses the private one the same way.
 void MirrorRefusal(const std::string& realPath, const std::string& privateFolder,
                    const std::string& privatePath) {
-    struct stat existing {};
-    if (::lstat(realPath.c_str(), &existing) == 0) {
-        if (S_ISDIR(existing.st_mode)) {
+    if (const std::optional<FileError> refusal = StagedFile::RefusalAt(realPath)) {
+        if (refusal->number == EISDIR) {
             ::mkdir(privatePath.c_str(), 0700);
-        } else if (S_ISREG(existing.st_mode) &&
-                   ::faccessat(AT_FDCWD, realPath.c_str(), W_OK, AT_EACCESS) != 0) {
+        } else {
             const int fd = ::open(privatePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
             if (fd >= 0) ::close(fd);
         }
     }
-    if (!MayWriteIn(FolderOf(realPath))) ::chmod(privateFolder.c_str(), 0500);
+    if (!MayWriteIn(PathStyle::Native().GetParentDir(realPath))) ::chmod(privateFolder.c_str(), 0500);
 }
 
 bool IsStartable(const std::string& path) {
@@ -124,7 +115,7 @@ public:
 
     bool Start(SetupState& state, UiHost& host, const ScriptFolders& folders,
                std::vector<std::string>& workList, ScriptRunState& run) override {
-        const std::string paramPath = folders.logPrefix + "datfiles.txt";
+        const std::string paramPath = MergeParamFilePath(folders);
         if (const std::optional<FileError> refused = StagingRefusal(paramPath)) {
             host.SetBusyPointer(false);
             run.mergeActive = false;
@@ -132,13 +123,7 @@ public:
             return false;
         }
         std::ostringstream paramFile;
-        const MergeParamResult written =
-            WriteMergeParamFile(paramFile,
-                                {state.dataDir, folders.logPrefix, state.productLine, state.baseProduct,
-                                 state.dbKindSuffix, workList, PathStyle::Native().separator},
-                                [](const std::string& folder, const std::string& name) {
-                                    return FindFileCaseInsensitive(folder, name).has_value();
-                                });
+        const MergeParamResult written = FormMergeParamFile(paramFile, state, folders, workList);
         if (written.missingFile) {
             host.SetBusyPointer(false);
             host.ShowMessage(SourceFileMissingMessage(*written.missingFile));
@@ -190,7 +175,8 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 
 }  // namespace
 
-ScriptCheck::ScriptCheck(AutomationContext automation) : automation_(std::move(automation)) {}
+ScriptCheck::ScriptCheck(AutomationContext automation, const Environment& env)
+    : automation_(std::move(automation)), env_(env) {}
 
 ScriptCheck::~ScriptCheck() {
     RemoveScratch();
@@ -225,14 +211,14 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
 
     RemoveScratch();
     // The system's temporary folder, not TEMP: that is the window's, often the log folder.
-    const char* tmpdir = std::getenv("TMPDIR");
-    const fs::path temp = tmpdir && tmpdir[0] == '/' ? fs::path(tmpdir) : fs::path("/tmp");
+    const std::optional<std::string> tmpdir = env_.GetNonEmpty("TMPDIR");
+    const fs::path temp = tmpdir && tmpdir->front() == '/' ? fs::path(*tmpdir) : fs::path("/tmp");
     std::string pattern = (temp / "schemagen-check-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         const FileError error = LastFileError();
         host.ShowMessage(
             {kProgramTitle,
-             "The check cannot make its private folder in " + FolderOf(pattern) + ":\r" + error.text,
+             "The check cannot make its private folder in " + PathStyle::Native().GetParentDir(pattern) + ":\r" + error.text,
              MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
         return;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "setup/platform/Automation.h"
+#include "setup/platform/Environment.h"
 #include "setup/scripts/CreateScripts.h"
 #include "setup/window/CreateScriptsButton.h"
 #include "setup/window/MainWindowControls.h"
@@ -38,7 +39,8 @@ struct CheckedMerge {
 // started and released without a merge.
 class ScriptCheck final : public CreateScriptsStandIn {
 public:
-    explicit ScriptCheck(AutomationContext automation);
+    // TMPDIR of the environment names the system's temporary folder (else /tmp).
+    ScriptCheck(AutomationContext automation, const Environment& env);
     ~ScriptCheck();
     ScriptCheck(const ScriptCheck&) = delete;
     ScriptCheck& operator=(const ScriptCheck&) = delete;
@@ -61,6 +63,7 @@ private:
     void RemoveScratch();
 
     AutomationContext automation_;
+    const Environment& env_;
     std::string scratch_;
     std::optional<CheckedScript> script_;
     std::optional<CheckedMerge> merge_;

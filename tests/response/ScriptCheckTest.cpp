@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,30 +13,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadFile;
 
-// The check's private folder goes below the fixture's for the test's length.
-class TemporaryFolderVariable {
-public:
-    explicit TemporaryFolderVariable(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        fs::create_directories(folder);
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderVariable() {
-        if (old_) {
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 class ScriptCheckTest : public ::testing::Test, public testing::SaveAnswersFixture {
 protected:
+    // The check's private folder goes below the fixture's.
+    ScriptCheckTest() {
+        fs::create_directories(Private());
+        env.Set("TMPDIR", Private().string());
+    }
     fs::path Private() const { return cd.path() / "private"; }
-    TemporaryFolderVariable tmpdir_{cd.path() / "private"};
 };
 
 // The check forms, byte for byte, the script Create Scripts then writes, from
@@ -56,7 +39,7 @@ TEST_F(ScriptCheckTest, FormsTheScriptTheCommandWritesAndWritesNothing) {
     };
     for (const auto& [box, text] : fields) Type(*box, text);
 
-    ScriptCheck check(automation);
+    ScriptCheck check(automation, env);
     w.UseScriptCheck(&check);
     w.UserClick(w.btnScripts);
     EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
@@ -85,7 +68,7 @@ TEST_F(ScriptCheckTest, ARefusedScriptIsReportedWithTheOutputFolder) {
     Type(w.txtLWSOutputDir, Out());
     Add("GL-ENG");
     fs::create_directories(cd.path() / "out/GLDMOORA.LWS");
-    ScriptCheck check(automation);
+    ScriptCheck check(automation, env);
     w.UseScriptCheck(&check);
     w.UserClick(w.btnScripts);
     EXPECT_FALSE(check.script());
