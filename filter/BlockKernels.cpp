@@ -1,7 +1,5 @@
 #include "filter/BlockKernels.h"
 
-#include <cstring>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

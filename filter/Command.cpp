@@ -53,15 +53,6 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 struct FileIdentity {
     dev_t device;
     ino_t inode;
@@ -72,23 +63,17 @@ FileIdentity identityOf(const struct stat& info) {
     return {info.st_dev, info.st_ino};
 }
 
-// What a path leads to, links followed; nothing when it leads nowhere.
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return identityOf(info);
-}
-
 std::optional<FileIdentity> identityOf(const FileDescriptor& file) {
     struct stat info {};
     if (!file.isOpen() || ::fstat(file.get(), &info) != 0) return std::nullopt;
     return identityOf(info);
 }
 
-// What the name in the folder leads to, links followed.
-std::optional<FileIdentity> identityAt(const FileDescriptor& folder, const std::string& name) {
+// What the name in the folder (AT_FDCWD: a path) leads to, links followed;
+// nothing when it leads nowhere.
+std::optional<FileIdentity> identityAt(int folderFd, const std::string& name) {
     struct stat info {};
-    if (::fstatat(folder.get(), name.c_str(), &info, 0) != 0) return std::nullopt;
+    if (::fstatat(folderFd, name.c_str(), &info, 0) != 0) return std::nullopt;
     return identityOf(info);
 }
 
@@ -111,6 +96,20 @@ struct OpenFailure {
     explicit operator bool() const { return error != 0 || !reason.empty(); }
     std::string text() const { return reason.empty() ? errorText(error) : std::string(reason); }
 };
+
+// Opens the name in the folder (AT_FDCWD: a path) with `flags`. Opening never
+// waits (a FIFO without writer, a device), and what is not a regular file is
+// refused: its reads or writes could block or never end. On a failure after
+// the open, `file` holds the descriptor still.
+OpenFailure openRegularFile(int folderFd, const char* name, int flags, FileDescriptor& file,
+                            struct stat& info) {
+    const int fd = ::openat(folderFd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return {errno};
+    file = FileDescriptor(fd);
+    if (::fstat(fd, &info) != 0) return {errno};
+    if (!S_ISREG(info.st_mode)) return {0, kNotARegularFile};
+    return {};
+}
 
 // What the output folder held under an input's name before the run.
 struct OutputBefore {
@@ -225,23 +224,20 @@ public:
     // emptied only once it is known to be this user's own (see
     // unsafeLogReason).
     OpenFailure open() {
-        const int fd =
-            ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            const int error = errno;
-            struct stat info {};
-            if (error == ELOOP && ::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        FileDescriptor file;
+        struct stat info {};
+        if (const OpenFailure failure =
+                openRegularFile(AT_FDCWD, path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, file, info)) {
+            if (!file.isOpen() && failure.error == ELOOP && ::lstat(path_.c_str(), &info) == 0 &&
+                S_ISLNK(info.st_mode)) {
                 return {0, kALinkNotFollowed};
             }
-            return {error};
+            return failure;
         }
-        FileDescriptor file(fd);
-        struct stat info {};
-        if (::fstat(fd, &info) != 0) return {errno};
         if (const std::string_view reason = unsafeLogReason(info); !reason.empty()) return {0, reason};
-        if (::ftruncate(fd, 0) != 0) return {errno};
+        if (::ftruncate(file.get(), 0) != 0) return {errno};
         file_ = std::move(file);
-        writer_.emplace(fd, kLineBufferSize);
+        writer_.emplace(file_.get(), kLineBufferSize);
         return {};
     }
 
@@ -398,7 +394,7 @@ std::optional<FileIdentity> FilterRun::logThatCouldBeEmptied() const {
 int FilterRun::refuseUnsafeOutput() {
     const auto outputFolder = identityOf(outputFolderFd_);  // none: reported at the first output file
     const auto searchedFolder = identityOf(inputFolderFd_);
-    const auto logFolder = identityOf(temporaryFolder_);
+    const auto logFolder = identityAt(AT_FDCWD, temporaryFolder_);
     const auto logFile = logThatCouldBeEmptied();
     const bool intoInputFolder = outputFolder && outputFolder == searchedFolder;
     // A log with no other name is an input only through a link or as the
@@ -419,7 +415,7 @@ int FilterRun::refuseUnsafeOutput() {
         // output or to the log.
         std::optional<std::optional<FileIdentity>> input;
         const auto inputIdentity = [&]() {
-            if (!input) input = identityAt(inputFolderFd_, name);
+            if (!input) input = identityAt(inputFolderFd_.get(), name);
             return *input;
         };
         struct stat info {};
@@ -462,21 +458,11 @@ int FilterRun::refuseUnsafeOutput() {
 int FilterRun::processFile(const Job& job) {
     const std::string& name = job.entry.name;
     const std::string inputPath = inputFolder() + name;
-    // Opening never waits (a FIFO without writer, a device), and what is not
-    // a regular file is reported instead of read: its reads could block or
-    // never end.
-    FileDescriptor input(
-        ::openat(inputFolderFd_.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    OpenFailure inputFailure;
+    FileDescriptor input;
     struct stat inputInfo {};
-    if (!input.isOpen() || ::fstat(input.get(), &inputInfo) != 0) {
-        inputFailure.error = errno;
-    } else if (!S_ISREG(inputInfo.st_mode)) {
-        inputFailure.reason = kNotARegularFile;
-    }
-    if (inputFailure) {
-        input.close();
-        return fail("Error opening " + inputPath + "\n" + inputFailure.text() + "\n", true);
+    if (const OpenFailure failure =
+            openRegularFile(inputFolderFd_.get(), name.c_str(), O_RDONLY, input, inputInfo)) {
+        return fail("Error opening " + inputPath + "\n" + failure.text() + "\n", true);
     }
     // O_NONBLOCK stays set: a regular file's reads do not heed it.
 
@@ -485,7 +471,6 @@ int FilterRun::processFile(const Job& job) {
     const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output)
                                                      : outputFolderError_;
     if (outputError != 0) {
-        input.close();
         return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
     }
 

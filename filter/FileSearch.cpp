@@ -98,6 +98,11 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
     return false;
 }
 
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char l, char r) { return foldCase(l) == foldCase(r); });
+}
+
 std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern) {
     std::vector<FoundEntry> found;
     // The listing gets a descriptor of its own, which closedir closes.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +29,10 @@ FileSpecParts splitFileSpec(std::string_view filespec);
 // regard to case. As on the original platform, a pattern ending in ".*" also
 // matches names without that dot ("*.*" matches every name).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
+
+// The two names are the same but for the case of their letters, as the
+// search matches them.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 struct FoundEntry {
     std::string name;  // as it is stored in the folder

@@ -74,6 +74,34 @@ INSTANTIATE_TEST_SUITE_P(
                       // Bytes from 0x80 up are compared as they are.
                       MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}));
 
+struct SameNameCase {
+    std::string a;
+    std::string b;
+    bool same;
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.a) << " " << ::testing::PrintToString(c.b);
+}
+
+class EqualsIgnoringCase : public ::testing::TestWithParam<SameNameCase> {};
+
+TEST_P(EqualsIgnoringCase, FoldsLettersOnly) {
+    EXPECT_EQ(equalsIgnoringCase(GetParam().a, GetParam().b), GetParam().same);
+    EXPECT_EQ(equalsIgnoringCase(GetParam().b, GetParam().a), GetParam().same);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EqualsIgnoringCase,
+                         ::testing::Values(SameNameCase{"hashfix.log", "HASHFIX.LOG", true},
+                                           SameNameCase{"HashFix.Log", "hASHfIX.lOG", true},
+                                           SameNameCase{"", "", true},
+                                           SameNameCase{"hashfix.log", "hashfix.lo", false},
+                                           SameNameCase{"hashfix.log", "hashfix.lgo", false},
+                                           // Only A-Z fold; '@' and '[' lie 0x20 below '`' and '{'.
+                                           SameNameCase{"@[", "`{", false},
+                                           // Bytes from 0x80 up are compared as they are.
+                                           SameNameCase{"\xC4", "\xE4", false}));
+
 // The entries of the folder at path; -1 stands for a folder that cannot be opened.
 std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
