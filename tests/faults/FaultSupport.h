@@ -5,6 +5,8 @@
 // starts (a lower file size limit, an ordinary user instead of root), and the
 // files around the run are checked before and after.
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -21,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +42,7 @@ using testing::Account;
 using testing::Listing;
 using testing::ProgramResult;
 using testing::ProgramRun;
+using testing::ReadFile;
 using testing::RunProgram;
 using testing::WriteFile;
 
@@ -63,6 +67,41 @@ inline void GiveTo(const fs::path& path, const Account& account) {
     if (account.switchTo && ::lchown(path.c_str(), account.uid, account.gid) != 0)
         throw std::runtime_error("cannot hand " + path.string() + " over: " + std::strerror(errno));
 }
+
+// The account for a case that must meet permission bits, which root would
+// pass. The folders the run writes into are handed to it, with all they hold
+// when `recursive`; the program is started as it once with the probe
+// arguments, so that a case says so when it cannot be run as that user.
+inline Account OrdinaryUserFor(const std::string& program, const std::vector<std::string>& probe,
+                               std::initializer_list<fs::path> writable, bool recursive = false) {
+    const std::optional<Account> account = OrdinaryAccount();
+    if (!account) {
+        ADD_FAILURE() << "running as root, and there is no user 'nobody' to run the case as";
+        return {};
+    }
+    for (const fs::path& folder : writable) {
+        GiveTo(folder, *account);
+        if (!recursive) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) GiveTo(entry.path(), *account);
+    }
+    const ProgramResult started = RunProgram({.program = program, .arguments = probe, .account = account});
+    EXPECT_EQ(started.startError, "") << fs::path(program).filename().string()
+                                      << " cannot be started as the ordinary user";
+    return *account;
+}
+
+// Sets the umask of the test process, which a run started meanwhile inherits,
+// and puts the earlier one back at the end of the scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
 
 // Size and content hash of a file, read a block at a time, so that a large
 // input can be compared before and after a run without holding it.
@@ -119,6 +158,14 @@ public:
     fs::path Temp() const { return cdScratch_.path() / "temp"; }
     fs::path Home() const { return cdScratch_.path() / "home"; }
     fs::path RegistryFile() const { return cdScratch_.path() / "user.reg"; }
+
+    // The [Setup] section of a run on the CD into the scratch output folder,
+    // five lines; a case adds what it needs behind them.
+    std::string SetupSection(const std::string& platform = "ORACLE",
+                             const std::string& applications = "PY-ENG", bool merge = false) const {
+        return "[Setup]\nPlatform=" + platform + "\nApplications=" + applications +
+               "\nMergeDbFiles=" + (merge ? "1" : "0") + "\nOutputDir=" + Out().string() + "\n";
+    }
 
     // The run of schemagen on the CD with this response file (written under
     // `fileName` in the scratch folder), ready for RunProgram or TracedProgram.

@@ -41,7 +41,7 @@ TEST_F(HashfixFaults, OutputFolderWithoutWritePermission) {
     EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening output file " + outPath("a.sqr") +
                               "\nPermission denied\n" + kUsage);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
-    EXPECT_EQ(Contents(out() / "a.sqr"), "the previous copy\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "the previous copy\r\n");
     EXPECT_EQ(TreeFingerprints(in()), inputs);
     EXPECT_EQ(LogLines().size(), 2U);
 }
@@ -64,7 +64,7 @@ TEST_F(HashfixFaults, WriteProtectedOutputFile) {
     EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening output file " + outPath("a.sqr") +
                               "\nPermission denied\n" + kUsage);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
-    EXPECT_EQ(Contents(out() / "a.sqr"), "a copy kept on purpose\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "a copy kept on purpose\r\n");
     EXPECT_EQ(TreeFingerprints(in()), inputs);
 }
 
@@ -88,8 +88,8 @@ TEST_F(HashfixFaults, UnreadableInput) {
     EXPECT_EQ(result.out,
               Opening("*.sqr") + "Error opening " + inPath("b.sqr") + "\nPermission denied\n" + kUsage);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
-    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
-    EXPECT_EQ(Contents(out() / "b.sqr"), "the previous copy\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(out() / "b.sqr"), "the previous copy\r\n");
     EXPECT_THAT(LogLines(),
                 ElementsAre(::testing::StartsWith("Opened Log File : "), HasSubstr("Processing"), "a.sqr"));
     EXPECT_EQ(fs::status(in() / "b.sqr").permissions(), fs::perms::none);
@@ -100,19 +100,6 @@ TEST_F(HashfixFaults, UnreadableInput) {
 fs::perms Permissions(const fs::path& path) {
     return fs::status(path).permissions();
 }
-
-// Sets the umask of the test process, which a run started meanwhile inherits,
-// and puts the earlier one back at the end of the scope.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-    ScopedUmask(const ScopedUmask&) = delete;
-    ScopedUmask& operator=(const ScopedUmask&) = delete;
-
-private:
-    mode_t previous_;
-};
 
 struct UmaskCase {
     std::string name;
@@ -137,7 +124,7 @@ TEST_P(HashfixNewOutput, GetsTheModeOfAPlainCreate) {
     const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()});
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
     EXPECT_EQ(Permissions(out() / "a.sqr"), GetParam().expected);
     EXPECT_EQ(Permissions(in() / "a.sqr"), fs::perms::all);
 }
@@ -167,8 +154,8 @@ TEST_F(HashfixFaults, ReadOnlyInputsCopiedTwice) {
 
             EXPECT_EQ(result.status, 0) << "run " << round << ": " << result;
             EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
-            EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
-            EXPECT_EQ(Contents(out() / "b.sqr"), "let #b = 2\r\n");
+            EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
+            EXPECT_EQ(ReadFile(out() / "b.sqr"), "let #b = 2\r\n");
             for (const char* name : {"a.sqr", "b.sqr"})
                 EXPECT_EQ(Permissions(out() / name), static_cast<fs::perms>(0644)) << name;
         }
@@ -189,8 +176,8 @@ TEST_F(HashfixFaults, ReplacedOutputKeepsItsMode) {
     const ProgramResult result = Hashfix({inPath("*.sqr"), out().string()});
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
-    EXPECT_EQ(Contents(out() / "b.sqr"), "let #b = 2\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(out() / "b.sqr"), "let #b = 2\r\n");
     EXPECT_EQ(Permissions(out() / "a.sqr"), static_cast<fs::perms>(0600));
     EXPECT_EQ(Permissions(out() / "b.sqr"), static_cast<fs::perms>(0664));
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
@@ -280,7 +267,7 @@ TEST_P(HashfixSpecialInput, IsReportedWithoutBlocking) {
     EXPECT_EQ(result.out, Opening("*.sqr") + "Error opening " + inPath("m.sqr") + "\n" + GetParam().reason +
                               "\n" + kUsage);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
-    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
     EXPECT_EQ(fs::symlink_status(in() / "m.sqr").type(), before.type());
 }
 
@@ -349,7 +336,7 @@ TEST_P(HashfixSizeLimit, StopsCleanlyWhereTheLimitIsMet) {
                               "\nFile too large\n" + kKeptAsItWas);
     if (c.previousCopy) {
         EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "big.sqr"));
-        EXPECT_EQ(Contents(out() / "big.sqr"), "the previous copy\r\n");
+        EXPECT_EQ(ReadFile(out() / "big.sqr"), "the previous copy\r\n");
     } else {
         EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
     }
@@ -392,7 +379,7 @@ TEST_F(HashfixFaults, FolderLoopOfSymbolicLinks) {
                                   out().string() + "\nView " + (temp() / "hashfix.log").string() +
                                   " for list of files changed.\n");
         EXPECT_THAT(Listing(out()), ElementsAre("a.sqr"));
-        EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+        EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
     }
     EXPECT_EQ(TreeFingerprints(in()), inputs);
 }

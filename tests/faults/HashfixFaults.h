@@ -7,25 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <iterator>
 #include <sstream>
 
+#include "filter/Command.h"
 #include "tests/faults/FaultSupport.h"
 
 namespace schemagen::faults {
 
-inline const std::string kUsage =
-    "\nUSAGE : HASHFIX [Filespec] [Output Directory]\n"
-    "        Filters SQR and SQC files for correct Informix syntax.\n"
-    "        Filespec can be single file or wildcards.\n"
-    "        Output Directory must exist.\n";
+inline const std::string kUsage(hashfix::kUsageText);
 inline const std::string kKeptAsItWas =
     "The output file was left as it was before this run; correct the problem and run HASHFIX again.\n";
-
-inline std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Report source lines, each with a '#' to change, up to at least that size.
 inline std::string ReportLines(std::size_t atLeast) {
@@ -60,7 +51,7 @@ protected:
     // The log as lines, its CR LF line ends taken off.
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
-        std::istringstream log(Contents(temp() / "hashfix.log"));
+        std::istringstream log(ReadFile(temp() / "hashfix.log"));
         for (std::string line; std::getline(log, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(line);
@@ -68,18 +59,9 @@ protected:
         return lines;
     }
 
-    // The account for a case that must meet permission bits, which root would
-    // pass; the folders the run writes into are handed to it.
-    Account OrdinaryUserFor(std::initializer_list<fs::path> writable) {
-        const std::optional<Account> account = OrdinaryAccount();
-        if (!account) {
-            ADD_FAILURE() << "running as root, and there is no user 'nobody' to run the case as";
-            return {};
-        }
-        for (const fs::path& folder : writable) GiveTo(folder, *account);
-        const ProgramResult probe = RunProgram({.program = HASHFIX_PATH, .account = account});
-        EXPECT_EQ(probe.startError, "") << "hashfix cannot be started as the ordinary user";
-        return *account;
+    // The ordinary account, given the folders the run writes into.
+    Account OrdinaryUserFor(std::initializer_list<fs::path> writable) const {
+        return faults::OrdinaryUserFor(HASHFIX_PATH, {}, writable);
     }
 
     ScratchFolder scratch_;

@@ -27,7 +27,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
         if (::lstat(entry.path().c_str(), &info) != 0) throw std::runtime_error("lstat failed");
         std::string text = std::to_string(info.st_uid) + " " + std::to_string(info.st_mode) + " ";
         if (S_ISLNK(info.st_mode)) text += "-> " + fs::read_symlink(entry.path()).string();
-        if (S_ISREG(info.st_mode)) text += Contents(entry.path());
+        if (S_ISREG(info.st_mode)) text += ReadFile(entry.path());
         result[entry.path().filename().string()] = text;
     }
     return result;
@@ -50,10 +50,6 @@ struct SharedLogCase {
 
 void PrintTo(const SharedLogCase& c, std::ostream* os) {
     *os << c.name;
-}
-
-void Chown(const fs::path& path, const Account& account) {
-    if (::lchown(path.c_str(), account.uid, account.gid) != 0) throw std::runtime_error("lchown failed");
 }
 
 const std::string kLink = "A symbolic link, which is not followed";
@@ -92,7 +88,7 @@ TEST_P(HashfixSharedLog, IsNeverWrittenThroughALinkOrIntoAnotherUsersFile) {
 
     EXPECT_FALSE(result.hung) << result;
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
     EXPECT_EQ(Snapshot(victims()), victimsBefore);
     const std::string completed = "\nCompleted. Processed 1 files, changed 1 files written to " +
                                   out().string() + "\nView " + log.string() + " for list of files changed.\n";
@@ -124,21 +120,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedLogCase{"LinkPlantedForAnOrdinaryUser", true,
                                     [](const Planting& p) {
                                         fs::create_symlink(p.victim, p.log);
-                                        Chown(p.log, p.other);
+                                        GiveTo(p.log, p.other);
                                     },
                                     kLink},
                       // Root may write anywhere; this file is not its to empty.
                       SharedLogCase{"FileOfAnotherUser", false,
                                     [](const Planting& p) {
                                         WriteFile(p.log, "another user's log\r\n");
-                                        Chown(p.log, p.other);
+                                        GiveTo(p.log, p.other);
                                     },
                                     kOwnedByAnother},
                       SharedLogCase{"WritableFileOfAnotherUser", true,
                                     [](const Planting& p) {
                                         WriteFile(p.log, "another user's log\r\n");
                                         fs::permissions(p.log, static_cast<fs::perms>(0666));
-                                        Chown(p.log, p.other);
+                                        GiveTo(p.log, p.other);
                                     },
                                     kOwnedByAnother},
                       // The user's own file under a second name: emptying the log would empty it.
@@ -161,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const Planting& p) {
                                         WriteFile(p.log, "an earlier run's log, longer than this one\r\n");
                                         fs::permissions(p.log, static_cast<fs::perms>(0600));
-                                        Chown(p.log, p.runner);
+                                        GiveTo(p.log, p.runner);
                                     },
                                     ""}),
     [](const auto& info) { return info.param.name; });
@@ -185,7 +181,7 @@ TEST_F(HashfixFaults, LogIsAFifoThatSomeoneReads) {
     EXPECT_THAT(result.out, StartsWith("Error Opening Log File : " + log.string() +
                                        "\nNot a regular file\nLog will be printed to screen"));
     EXPECT_LE(got, 0) << "the log was written into the FIFO";
-    EXPECT_EQ(Contents(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_P(HashfixSignal, RemovesTheTemporaryFileAndEndsByTheSignal) {
     // One buffer of output written, most of the file still to come.
     const bool midFile =
         program.RunUntil([&](pid_t, const auto&) { return TemporaryFileSize(out()) >= 256 * 1024; });
-    ASSERT_TRUE(midFile) << "the run ended before it was in the middle of big.sqr: " << Contents(screen);
+    ASSERT_TRUE(midFile) << "the run ended before it was in the middle of big.sqr: " << ReadFile(screen);
     program.Signal(c.signalNumber);
     const int status = program.Release();
 
@@ -95,10 +95,10 @@ TEST_P(HashfixSignal, RemovesTheTemporaryFileAndEndsByTheSignal) {
         EXPECT_EQ(CompareWithReference(in() / "big.sqr", out() / "big.sqr").mismatch, "");
         return;
     }
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << ", screen: " << Contents(screen);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << ", screen: " << ReadFile(screen);
     EXPECT_EQ(128 + WTERMSIG(status), 128 + c.signalNumber);
     EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "big.sqr"));
-    EXPECT_EQ(Contents(out() / "big.sqr"), "the previous copy\r\n");
+    EXPECT_EQ(ReadFile(out() / "big.sqr"), "the previous copy\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HashfixSignal,

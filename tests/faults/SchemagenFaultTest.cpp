@@ -6,16 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <random>
 
 #include "tests/faults/FaultSupport.h"
-#include "tests/support/TempDir.h"
 
 namespace schemagen::faults {
 namespace {
 
-using schemagen::testing::ReadFile;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -34,8 +31,7 @@ protected:
     // Oracle, Demo, Payroll in US English (Human Resources comes along as its
     // base), into the scratch output folder.
     std::string Response(const std::string& more = "") const {
-        return "[Setup]\nPlatform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\nOutputDir=" + Out().string() +
-               "\n" + more;
+        return SetupSection() + more;
     }
 
     // The run on the CD, with the limits and account `run` brings.
@@ -45,26 +41,6 @@ protected:
         run.arguments = std::move(onCd.arguments);
         run.environment = std::move(onCd.environment);
         return RunProgram(run);
-    }
-
-    std::string Summary(const std::string& scriptName) const { return CdSummary(scriptName); }
-
-    // The account for a case that must meet permission bits, which root would
-    // pass; the folders the run writes into are handed to it.
-    Account OrdinaryUserFor(std::initializer_list<fs::path> writable) {
-        const std::optional<Account> account = OrdinaryAccount();
-        if (!account) {
-            ADD_FAILURE() << "running as root, and there is no user 'nobody' to run the case as";
-            return {};
-        }
-        for (const fs::path& folder : writable) {
-            GiveTo(folder, *account);
-            for (const auto& entry : fs::recursive_directory_iterator(folder)) GiveTo(entry.path(), *account);
-        }
-        const ProgramResult probe =
-            RunProgram({.program = SCHEMAGEN_PATH, .arguments = {"--version"}, .account = account});
-        EXPECT_EQ(probe.startError, "") << "schemagen cannot be started as the ordinary user";
-        return *account;
     }
 };
 
@@ -77,7 +53,7 @@ protected:
 // run, read-only like its folder, stays as it was) and the CD is unchanged.
 TEST_F(SchemagenFaults, ReadOnlyOutputFolder) {
     WriteFile(Out() / "HRDMOORA.LWS", "the previous setup script\r\n");
-    const Account user = OrdinaryUserFor({Temp(), Home()});
+    const Account user = OrdinaryUserFor(SCHEMAGEN_PATH, {"--version"}, {Temp(), Home()}, /*recursive=*/true);
     for (const fs::path& readOnly : {Out() / "HRDMOORA.LWS", Out()}) {
         fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
@@ -177,13 +153,11 @@ TEST_F(SchemagenFaults, DataFolderWithAHundredThousandFiles) {
     }
     const auto cd = TreeFingerprints(Cd());
 
-    const ProgramResult result = Schemagen(
-        "[Setup]\nPlatform=ORACLE\nApplications=Q0-000,QJ-0FF\nMergeDbFiles=0\nOutputDir=" + Out().string() +
-        "\n");
+    const ProgramResult result = Schemagen(SetupSection("ORACLE", "Q0-000,QJ-0FF"));
 
     EXPECT_EQ(result.status, 0) << result;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Summary("HRDMOORA.LWS"));
+    EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
     EXPECT_THAT(script, HasSubstr("REM - First generated "));
@@ -222,7 +196,7 @@ TEST_P(SchemagenProductCodes, ReadsALargeProductCodeFile) {
 
     EXPECT_EQ(result.status, 0) << result;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Summary("HRDMOORA.LWS"));
+    EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
     EXPECT_THAT(script, HasSubstr("REM - Human Resources "));
@@ -279,13 +253,11 @@ TEST_P(SchemagenRegistry, RandomBytesCountAsNoToolSet) {
     for (int i = 0; i < 256 * 1024; ++i) bytes += static_cast<char>(random() & 0xFF);
     WriteFile(RegistryFile(), bytes);
 
-    const ProgramResult result = Schemagen(
-        "[Setup]\nPlatform=INFORMIX\nApplications=PY-ENG\nMergeDbFiles=0\nOutputDir=" + Out().string() +
-        "\n");
+    const ProgramResult result = Schemagen(SetupSection("INFORMIX"));
 
     EXPECT_EQ(result.status, 0) << result;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, Summary("HRDMOINF.LWS"));
+    EXPECT_EQ(result.out, CdSummary("HRDMOINF.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOINF.LWS"));
     // No database name of a tool set either: the one the window forms itself.
     EXPECT_THAT(ReadFile(Out() / "HRDMOINF.LWS"), HasSubstr("where DBNAME='HRDMO';"));

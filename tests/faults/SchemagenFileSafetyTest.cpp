@@ -14,12 +14,10 @@
 #include <algorithm>
 
 #include "tests/faults/FaultSupport.h"
-#include "tests/support/TempDir.h"
 
 namespace schemagen::faults {
 namespace {
 
-using schemagen::testing::ReadFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -52,8 +50,7 @@ protected:
     // Oracle, Demo, Payroll in US English (Human Resources comes along as its
     // base), into the scratch output folder.
     std::string Response(const std::string& parameters = "", bool merge = false) const {
-        return "[Setup]\nPlatform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=" + std::string(merge ? "1" : "0") +
-               "\nOutputDir=" + Out().string() + "\n[Parameters]\n" + parameters;
+        return SetupSection("ORACLE", "PY-ENG", merge) + "[Parameters]\n" + parameters;
     }
 
     ProgramResult Schemagen(const std::string& response, ProgramRun limits = {}) const {
@@ -96,9 +93,8 @@ TEST_F(SchemagenFileSafety, TheSetupScriptIsTheOwnersAloneWhateverTheUmask) {
         WriteFile(Script(), kPrevious);
         fs::permissions(Script(), fs::perms(0666));
         // The run is forked from this process and takes its umask along.
-        const mode_t before = ::umask(mask);
+        const ScopedUmask runsWith(mask);
         const ProgramResult result = Schemagen(Response("AccessPassword=SECRET\n"));
-        ::umask(before);
 
         ASSERT_EQ(result.status, 0) << result;
         EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
@@ -128,8 +124,7 @@ TEST_P(SchemagenFailedRun, LeavesThePreviousScriptAsItWas) {
     std::string expectedError;
     if (GetParam().thirdInputScriptMissing) {
         // Human Resources, Benefits, then Payroll, whose input script is gone.
-        response = "[Setup]\nPlatform=ORACLE\nApplications=PY-ENG,BN-ENG\nMergeDbFiles=0\nOutputDir=" +
-                   Out().string() + "\n";
+        response = SetupSection("ORACLE", "PY-ENG,BN-ENG");
         fs::remove(Cd() / "scripts/PYENGD.LWS");
         expectedError = "Zentrik Database Setup: Create Scripts File Error : 2\nNo such file or directory\n"
                         "Input file :  " + (Cd() / "scripts/PYENGD.LWS").string();

@@ -34,8 +34,7 @@ protected:
     // Oracle, Demo, Payroll in US English, into the scratch output folder:
     // five lines, then the parameters from line 6 on.
     std::string Response(const std::string& parameters = "") const {
-        return "[Setup]\nPlatform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\nOutputDir=" + Out().string() +
-               "\n[Parameters]\n" + parameters;
+        return SetupSection() + "[Parameters]\n" + parameters;
     }
 
     // schemagen on the CD with these response file bytes, more arguments,

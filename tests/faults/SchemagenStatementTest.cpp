@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/faults/FaultSupport.h"
-#include "tests/support/TempDir.h"
 
 namespace schemagen::faults {
 namespace {
 
-using schemagen::testing::ReadFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -41,8 +39,7 @@ protected:
         std::string setup = c.setup;
         if (const std::size_t at = setup.find("@TEMP@"); at != std::string::npos)
             setup.replace(at, 6, Temp().string());
-        return "[Setup]\nPlatform=" + c.platform + "\nApplications=PY-ENG\nMergeDbFiles=0\nOutputDir=" +
-               Out().string() + "\n" + setup + "[Parameters]\n" + c.parameters;
+        return SetupSection(c.platform) + setup + "[Parameters]\n" + c.parameters;
     }
 };
 
@@ -87,9 +84,8 @@ class SchemagenQuotedValues : public ::testing::Test, public SchemagenOnCd {};
 // Sound: the same characters where the script quotes the value (its
 // apostrophes doubled) are taken, and the script is written.
 TEST_F(SchemagenQuotedValues, TakesTheSameCharactersWhereTheValueIsQuoted) {
-    const ProgramResult result = RunProgram(ResponseRun(
-        "[Setup]\nPlatform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\nOutputDir=" + Out().string() +
-        "\n[Parameters]\nAccessPassword=IT'S;MINE\nDatabaseName=HR'DB\n"));
+    const ProgramResult result = RunProgram(
+        ResponseRun(SetupSection() + "[Parameters]\nAccessPassword=IT'S;MINE\nDatabaseName=HR'DB\n"));
 
     ASSERT_EQ(result.status, 0) << result;
     EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));

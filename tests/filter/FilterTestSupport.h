@@ -12,12 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +31,7 @@ namespace hashfix::testing {
 namespace fs = std::filesystem;
 
 using schemagen::testing::Listing;
+using schemagen::testing::ReadFile;
 using schemagen::testing::WriteFile;
 
 // The filter tests' scratch folders, named after the program.
@@ -40,13 +39,6 @@ class ScratchDir : public schemagen::testing::ScratchFolder {
 public:
     ScratchDir() : ScratchFolder("hashfix-test") {}
 };
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 struct RunOptions {
     fs::path workingFolder = {};

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// ReadFile, for the tests that read back what they wrote with a TempDir.
+#include "tests/support/ScratchFiles.h"
+
 namespace schemagen::testing {
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -22,7 +25,5 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-std::string ReadFile(const std::filesystem::path& path);
 
 }  // namespace schemagen::testing
