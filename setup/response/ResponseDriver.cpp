@@ -8,6 +8,7 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/response/BatchHost.h"
+#include "setup/response/ParameterField.h"
 #include "setup/response/ScriptCheck.h"
 #include "setup/startup/ToolSettings.h"
 #include "setup/state/PlatformProfile.h"
@@ -31,31 +32,6 @@ std::string Joined(const std::vector<std::string>& items) {
         text += item;
     }
     return text;
-}
-
-struct ParameterField {
-    TextBox* box;
-    const char* caption;
-};
-
-ParameterField FieldOf(frmDbPrompt& w, ResponseParameter parameter) {
-    switch (parameter) {
-        case ResponseParameter::DatabaseName:
-            return {&w.txtDBname, "Database Name"};
-        case ResponseParameter::AccessId:
-            return {&w.txtAccessID, "Access ID"};
-        case ResponseParameter::AccessPassword:
-            return {&w.txtAccessPW, "Access Password"};
-        case ResponseParameter::ConnectId:
-            return {&w.txtConnectID, "Connect ID"};
-        case ResponseParameter::TableOwner:
-            return {&w.txtRecowner, "Table Owner"};
-        case ResponseParameter::TablespaceStorageGroup:
-            return {&w.txtTableSto, "Tablespace Storage Group"};
-        case ResponseParameter::IndexStorageGroup:
-            return {&w.txtIndexSto, "Index Storage Group"};
-    }
-    return {&w.txtDBname, "Database Name"};
 }
 
 // Why the run stops: the exit status, and the line to write (empty when a
@@ -230,7 +206,7 @@ std::optional<Stop> Driver::FillParameters() {
         const bool fromStdin = parameter == ResponseParameter::AccessPassword && run_.password.has_value();
         if (!given && !fromStdin) continue;
         const int line = given ? given->line : 0;
-        const ParameterField field = FieldOf(w_, parameter);
+        const ParameterField field = ParameterFieldOf(w_.mainWindowControls(), parameter);
         if (!field.box->visible()) {
             return Refuse(line, std::string(ResponseParameterKey(parameter)) + ": the window for " +
                                     state_.platformName + " has no " + field.caption +
@@ -295,14 +271,12 @@ Stop Driver::CreateScripts() {
         }
         if (waited == BatchHost::WaitResult::TimedOut) {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(run_.mergeLimit).count();
-            std::string log = w_.txtLogDir.text();
-            if (log.empty() || log.back() != '/') log += '/';
             return {kExitMessageEnded,
                     "schemagen: the DB Merger did not report the end of the merge within " +
                         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
                         "; the setup script " + w_.scriptRun().lastScriptName +
-                        " is written, but its merged data files may be incomplete. See the merge log " + log +
-                        "dbmerge.log, and give the merge more time with --merge-timeout <seconds>"};
+                        " is written, but its merged data files may be incomplete. See the merge log " +
+                        w_.mergeLogPath() + ", and give the merge more time with --merge-timeout <seconds>"};
         }
     }
     if (auto stop = finished()) return *stop;

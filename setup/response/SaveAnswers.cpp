@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "setup/catalog/ProductCatalog.h"
+#include "setup/response/ParameterField.h"
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
@@ -16,12 +17,6 @@ namespace schemagen {
 namespace {
 
 constexpr const char* kSaveAnswersTitle = "Save Answers";
-
-struct ParameterBox {
-    ResponseParameter parameter;
-    const TextBox* box;
-    const char* caption;
-};
 
 // Looks products up in the product code file; the lookup writes into a
 // state, so into a scratch one (a state is large: made once).
@@ -155,39 +150,34 @@ RecordedAnswers RecordAnswers(const SetupState& state, const ProductCodeFile& co
     if (!ResponseValueText(a.outputDir)) unwritable("Directory for Output Scripts");
     if (!ResponseValueText(a.logDir)) unwritable("Directory for Generated Log files");
 
-    const ParameterBox boxes[] = {
-        {ResponseParameter::DatabaseName, &c.txtDBname, "Database Name"},
-        {ResponseParameter::AccessId, &c.txtAccessID, "Access ID"},
-        {ResponseParameter::ConnectId, &c.txtConnectID, "Connect ID"},
-        {ResponseParameter::TableOwner, &c.txtRecowner, "Table Owner"},
-        {ResponseParameter::TablespaceStorageGroup, &c.txtTableSto, "Tablespace Storage Group"},
-        {ResponseParameter::IndexStorageGroup, &c.txtIndexSto, "Index Storage Group"},
-    };
-    for (const ParameterBox& field : boxes) {
+    for (int i = 0; i < kResponseParameterCount; ++i) {
+        const auto parameter = static_cast<ResponseParameter>(i);
+        if (parameter == ResponseParameter::AccessPassword) continue;  // below
+        const ParameterField field = ParameterFieldOf(c, parameter);
         // A replay may type only into the fields its window shows.
         if (!field.box->visible()) continue;
         const std::string& text = field.box->text();
-        const std::string key(ResponseParameterKey(field.parameter));
+        const std::string key(ResponseParameterKey(parameter));
         if (!ResponseValueText(text)) {
             unwritable(field.caption);
             continue;
         }
         if (TypesBackTheSame(*field.box, text)) {
-            a.parameters[static_cast<int>(field.parameter)] = text;
+            a.parameters[i] = text;
             continue;
         }
         // Lower case the field does not let anyone type: left out when the
         // replay's adds fill it in the same way.
-        if (field.parameter == ResponseParameter::DatabaseName && text == state.toolsDbName) {
+        if (parameter == ResponseParameter::DatabaseName && text == state.toolsDbName) {
             note(key,
                  "DatabaseName is left out: the window fills it in from the installed tool set's DBName");
-        } else if (field.parameter == ResponseParameter::AccessId && text == state.defaultAccessId) {
+        } else if (parameter == ResponseParameter::AccessId && text == state.defaultAccessId) {
             note(key, "AccessId is left out: the window fills in the platform's default");
-        } else if (field.parameter == ResponseParameter::AccessId && state.platformCode == "DB4" &&
+        } else if (parameter == ResponseParameter::AccessId && state.platformCode == "DB4" &&
                    text == c.txtDBname.text()) {
             note(key, "AccessId is left out: on DB2/400 it follows the Database Name");
         } else {
-            a.parameters[static_cast<int>(field.parameter)] = text;
+            a.parameters[i] = text;
             notReplayed(
                 "The " + std::string(field.caption) +
                 " field holds letters it turns to upper case when they are typed; a replay types them "

@@ -61,6 +61,8 @@ public:
 
     const ProductCodeFile& productCodes() const { return codes_; }
     const ScriptRunState& scriptRun() const { return run_; }
+    // The log the merge program writes, once a merge has started.
+    const std::string& mergeLogPath() const { return merge_.LogPath(); }
     ParameterFields& parameterFields() { return fields_; }
     const MainWindowControls& mainWindowControls() const { return controls_; }
     const CdInputFolders& cdInputFolders() const { return cdFolders_; }
