@@ -74,15 +74,11 @@ std::vector<std::string> ReplayOrder(const std::vector<std::string>& entries, Pr
 // The first application a replay's Add would refuse with the stand-alone
 // message, or empty when every one goes in.
 std::string RefusedAdd(const std::vector<std::string>& order) {
+    // The list as the window keeps it: sorted.
     std::vector<std::string> list;
     for (const std::string& entry : order) {
-        const bool standAlone = IsStandAloneCode(EntryProduct(entry));
-        const bool refused =
-            standAlone ? !list.empty() && EntryProduct(*std::min_element(list.begin(), list.end())) != "FK"
-                       : std::any_of(list.begin(), list.end(),
-                                     [](const std::string& e) { return IsStandAloneCode(EntryProduct(e)); });
-        if (refused) return entry;
-        list.push_back(entry);
+        if (StandAloneRefusalOf(list, entry) != StandAloneRefusal::None) return entry;
+        list.insert(std::upper_bound(list.begin(), list.end(), entry), entry);
     }
     return "";
 }

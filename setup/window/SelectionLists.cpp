@@ -18,6 +18,17 @@ constexpr const char* kStandAloneSentence =
 
 bool IsStandAloneCode(const std::string& code) { return code == "FK" || code == "AU"; }
 
+StandAloneRefusal StandAloneRefusalOf(const std::vector<std::string>& created, const std::string& entry) {
+    if (IsStandAloneCode(EntryProduct(entry))) {
+        return !created.empty() && EntryProduct(created.front()) != "FK" ? StandAloneRefusal::OthersListed
+                                                                         : StandAloneRefusal::None;
+    }
+    for (const std::string& existing : created) {
+        if (IsStandAloneCode(EntryProduct(existing))) return StandAloneRefusal::StandAloneListed;
+    }
+    return StandAloneRefusal::None;
+}
+
 SelectionLists::SelectionLists(SetupState& state, UiHost& host, const ProductCodeFile& codes,
                                MainWindowControls& controls, ParameterFields& fields)
     : state_(state), host_(host), codes_(codes), c_(controls), fields_(fields) {}
@@ -76,26 +87,23 @@ void SelectionLists::Add() {
     const std::string entry = c_.lstProduct.List(b);
     const std::string code = EntryProduct(entry);
 
-    if (IsStandAloneCode(code)) {
-        if (c_.lstCreate.ListCount() > 0 && EntryProduct(c_.lstCreate.List(0)) != "FK") {
+    switch (StandAloneRefusalOf(c_.lstCreate.items(), entry)) {
+        case StandAloneRefusal::OthersListed:
             host_.ShowMessage({kProgramTitle,
                                std::string(kStandAloneSentence) +
                                    "Please Remove all other Applications before attempting to create a FKDMO or "
                                    "AUSYS script.",
                                MessageIcon::Stop, MessageButtons::Ok, MessageResult::Ok});
             return;
-        }
-    } else {
-        for (const std::string& existing : c_.lstCreate.items()) {
-            if (IsStandAloneCode(EntryProduct(existing))) {
-                host_.ShowMessage({kProgramTitle,
-                                   std::string(kStandAloneSentence) +
-                                       "Please Remove FKDMO or AUSYS before attempting to create other Application "
-                                       "scripts.",
-                                   MessageIcon::Stop, MessageButtons::Ok, MessageResult::Ok});
-                return;
-            }
-        }
+        case StandAloneRefusal::StandAloneListed:
+            host_.ShowMessage({kProgramTitle,
+                               std::string(kStandAloneSentence) +
+                                   "Please Remove FKDMO or AUSYS before attempting to create other Application "
+                                   "scripts.",
+                               MessageIcon::Stop, MessageButtons::Ok, MessageResult::Ok});
+            return;
+        case StandAloneRefusal::None:
+            break;
     }
     if (!RoomFor(1)) return;
     if (IsStandAloneCode(code)) {

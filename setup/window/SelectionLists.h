@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "setup/window/MainWindowControls.h"
 #include "setup/window/ParameterFields.h"
@@ -45,5 +46,11 @@ private:
 };
 
 bool IsStandAloneCode(const std::string& code);
+
+// Add's stand-alone rule, for an entry and the scripts-to-create list as it
+// stands (sorted, as lstCreate keeps it): a stand-alone entry joins only a
+// list that is empty or starts with FK; nothing joins a list holding one.
+enum class StandAloneRefusal { None, OthersListed, StandAloneListed };
+StandAloneRefusal StandAloneRefusalOf(const std::vector<std::string>& created, const std::string& entry);
 
 }  // namespace schemagen
