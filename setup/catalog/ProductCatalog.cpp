@@ -78,16 +78,19 @@ std::string CommaField(std::string_view text, int n) {
     return "";
 }
 
-ProductCodeFields LookupProductCode(SetupState& state, const ProductCodeFile& codes, std::string_view code) {
+ProductCodeFields ProductCodeFieldsOf(const ProductCodeFile& codes, std::string_view code) {
     const std::string value = codes.Value(code);
-    ProductCodeFields fields{CommaField(value, 1), CommaField(value, 2)};
-    if (fields.baseProduct.empty() || fields.baseProduct == code) {
-        state.productLine = std::string(code);
-        state.productLineKind = 1;
-    } else {
-        state.productLine = fields.baseProduct;
-        state.productLineKind = 2;
-    }
+    return {CommaField(value, 1), CommaField(value, 2)};
+}
+
+std::string ProductLineOf(const ProductCodeFields& fields, std::string_view code) {
+    return fields.baseProduct.empty() || fields.baseProduct == code ? std::string(code) : fields.baseProduct;
+}
+
+ProductCodeFields LookupProductCode(SetupState& state, const ProductCodeFile& codes, std::string_view code) {
+    ProductCodeFields fields = ProductCodeFieldsOf(codes, code);
+    state.productLine = ProductLineOf(fields, code);
+    state.productLineKind = state.productLine == code ? 1 : 2;
     // A char, not a one-letter literal, which GCC 12 at -O3 flags as an overlapping copy.
     state.splitDatabaseFlag = fields.baseProduct.empty() ? 'N' : 'Y';
     return fields;

@@ -63,6 +63,12 @@ std::string EntryLanguage(std::string_view entry);
 
 std::string CommaField(std::string_view text, int n);
 
+// The fields of the code's entry, read without touching any state.
+ProductCodeFields ProductCodeFieldsOf(const ProductCodeFile& codes, std::string_view code);
+// The product line of an application: its base product, or the code itself
+// when it has none or names itself.
+std::string ProductLineOf(const ProductCodeFields& fields, std::string_view code);
+
 // Sets productLine, productLineKind and splitDatabaseFlag; the caller decides where baseProduct goes.
 ProductCodeFields LookupProductCode(SetupState& state, const ProductCodeFile& codes, std::string_view code);
 // Field 1 of the code's entry, or the code itself when that is empty. A full

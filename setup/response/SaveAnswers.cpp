@@ -1,7 +1,6 @@
 #include "setup/response/SaveAnswers.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "setup/catalog/ProductCatalog.h"
@@ -18,24 +17,9 @@ namespace {
 
 constexpr const char* kSaveAnswersTitle = "Save Answers";
 
-// Looks products up in the product code file; the lookup writes into a
-// state, so into a scratch one (a state is large: made once).
-class ProductLookup {
-public:
-    explicit ProductLookup(const ProductCodeFile& codes)
-        : codes_(codes), scratch_(std::make_unique<SetupState>()) {}
-    std::string BaseProduct(const std::string& entry) {
-        return LookupProductCode(*scratch_, codes_, EntryProduct(entry)).baseProduct;
-    }
-    std::string ProductLine(const std::string& entry) {
-        LookupProductCode(*scratch_, codes_, EntryProduct(entry));
-        return scratch_->productLine;
-    }
-
-private:
-    const ProductCodeFile& codes_;
-    std::unique_ptr<SetupState> scratch_;
-};
+std::string BaseProductOf(const ProductCodeFile& codes, const std::string& entry) {
+    return ProductCodeFieldsOf(codes, EntryProduct(entry)).baseProduct;
+}
 
 // Whether typing the text into the box through its key filter gives the text
 // back; a filter that turns letters to upper case does not for lower-case
@@ -57,11 +41,11 @@ bool TypesBackTheSame(const TextBox& box, std::string_view text) {
 // while the list holds nothing or starts with an FK entry, so FK entries come
 // before AU ones (AU sorts first once added); Merge DB Files is left enabled
 // by the last add only when that application has a base product.
-std::vector<std::string> ReplayOrder(const std::vector<std::string>& entries, ProductLookup& lookup) {
+std::vector<std::string> ReplayOrder(const std::vector<std::string>& entries, const ProductCodeFile& codes) {
     std::vector<std::pair<int, std::string>> ranked;
     for (const std::string& entry : entries) {
         const std::string code = EntryProduct(entry);
-        const int rank = code == "FK" ? 0 : code == "AU" ? 1 : lookup.BaseProduct(entry).empty() ? 2 : 3;
+        const int rank = code == "FK" ? 0 : code == "AU" ? 1 : BaseProductOf(codes, entry).empty() ? 2 : 3;
         ranked.emplace_back(rank, entry);
     }
     std::stable_sort(ranked.begin(), ranked.end(),
@@ -85,15 +69,6 @@ std::string RefusedAdd(const std::vector<std::string>& order) {
 
 }  // namespace
 
-std::string SetupScriptNameFor(const SetupState& state, const ProductCodeFile& codes,
-                               const std::vector<std::string>& createEntries) {
-    std::vector<std::string> ordered = createEntries;
-    OrderByLanguage(ordered);
-    ProductLookup lookup(codes);
-    const std::string productLine = ordered.empty() ? "" : lookup.ProductLine(ordered.front());
-    return SetupScriptName(productLine, state.dbKindSuffix, state.platformCode);
-}
-
 std::string AnswersFileName(const SetupState& state, const ProductCodeFile& codes,
                             const std::vector<std::string>& createEntries) {
     std::string name = SetupScriptNameFor(state, codes, createEntries);
@@ -103,7 +78,6 @@ std::string AnswersFileName(const SetupState& state, const ProductCodeFile& code
 
 RecordedAnswers RecordAnswers(const SetupState& state, const ProductCodeFile& codes,
                               const MainWindowControls& c, const CdInputFolders& cd) {
-    ProductLookup lookup(codes);
     RecordedAnswers recorded;
     ResponseAnswers& a = recorded.answers;
     const auto note = [&a](std::string key, std::string text) {
@@ -116,7 +90,7 @@ RecordedAnswers RecordAnswers(const SetupState& state, const ProductCodeFile& co
     a.cdFolder = state.sourceRoot;
     a.platform = state.toolsDbType;
     a.system = c.optSystem.value();
-    a.applications = ReplayOrder(c.lstCreate.items(), lookup);
+    a.applications = ReplayOrder(c.lstCreate.items(), codes);
     a.mergeDbFiles = c.chkDAT.value() == CheckValue::Checked;
     a.outputDir = c.txtLWSOutputDir.text();
     a.logDir = c.txtLogDir.text();
@@ -133,7 +107,7 @@ RecordedAnswers RecordAnswers(const SetupState& state, const ProductCodeFile& co
             "others (as Add All leaves them); a replay adds one at a time and is refused at " +
             refused + ".");
     } else if (a.mergeDbFiles && !a.applications.empty() &&
-               lookup.BaseProduct(a.applications.back()).empty()) {
+               BaseProductOf(codes, a.applications.back()).empty()) {
         notReplayed(
             "Merge DB Files is checked, but none of the applications has a base product, so a replay "
             "finds it disabled and refuses MergeDbFiles=1.");

@@ -27,12 +27,6 @@ struct RecordedAnswers {
 RecordedAnswers RecordAnswers(const SetupState& state, const ProductCodeFile& codes,
                               const MainWindowControls& c, const CdInputFolders& cd);
 
-// The name of the setup script Create Scripts writes for these entries:
-// named after the product line of the first entry of the work list, which
-// is ordered by language (HRDMOORA.LWS).
-std::string SetupScriptNameFor(const SetupState& state, const ProductCodeFile& codes,
-                               const std::vector<std::string>& createEntries);
-
 // The name the save dialog offers: the stem of the setup script these
 // applications make, with ".rsp" (HRDMOORA.rsp).
 std::string AnswersFileName(const SetupState& state, const ProductCodeFile& codes,

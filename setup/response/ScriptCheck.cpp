@@ -19,7 +19,7 @@
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/StagedFile.h"
 #include "setup/response/BatchHost.h"
-#include "setup/response/SaveAnswers.h"
+#include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Control.h"
 #include "setup/window/CreateScriptsButton.h"

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "setup/catalog/ProductCatalog.h"
+#include "setup/scripts/ScriptHeader.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
@@ -40,6 +41,18 @@ std::vector<std::string> BuildWorkList(SetupState& state, const ProductCodeFile&
         previousLanguage = language;
     }
     return workList;
+}
+
+std::string SetupScriptNameFor(const SetupState& state, const ProductCodeFile& codes,
+                               const std::vector<std::string>& createEntries) {
+    std::vector<std::string> ordered = createEntries;
+    OrderByLanguage(ordered);
+    std::string productLine;
+    if (!ordered.empty()) {
+        const std::string code = EntryProduct(ordered.front());
+        productLine = ProductLineOf(ProductCodeFieldsOf(codes, code), code);
+    }
+    return SetupScriptName(productLine, state.dbKindSuffix, state.platformCode);
 }
 
 }  // namespace schemagen

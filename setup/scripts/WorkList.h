@@ -20,4 +20,10 @@ void OrderByLanguage(std::vector<std::string>& entries);
 std::vector<std::string> BuildWorkList(SetupState& state, const ProductCodeFile& codes,
                                        const std::vector<std::string>& createEntries);
 
+// The name of the setup script Create Scripts writes for these entries:
+// named after the product line of the first entry of the work list, which
+// is ordered by language (HRDMOORA.LWS).
+std::string SetupScriptNameFor(const SetupState& state, const ProductCodeFile& codes,
+                               const std::vector<std::string>& createEntries);
+
 }  // namespace schemagen
