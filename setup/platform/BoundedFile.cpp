@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "setup/platform/PosixPipes.h"
+
 namespace schemagen {
 namespace {
 
@@ -24,20 +26,6 @@ std::optional<std::string> Fail(std::string* error, std::string reason) {
     return std::nullopt;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::string SizeText(std::size_t bytes) {
@@ -49,8 +37,8 @@ std::string SizeText(std::size_t bytes) {
 
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error) {
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
+    const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0) {
         const int openError = errno;
         // A socket cannot be opened at all; say what it is rather than ENXIO.
         struct stat named {};
@@ -60,7 +48,7 @@ std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, st
         return Fail(error, std::strerror(openError));
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return Fail(error, std::strerror(errno));
+    if (::fstat(fd.Get(), &info) != 0) return Fail(error, std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return Fail(error, "it is " + KindOf(info.st_mode) + ", not a regular file");
     const std::string tooLarge = "it is larger than " + SizeText(maxBytes);
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) return Fail(error, tooLarge);
@@ -69,7 +57,7 @@ std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, st
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return Fail(error, std::strerror(errno));
         if (got == 0) break;
