@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "setup/platform/PosixPipes.h"
-
 namespace schemagen {
 namespace {
 
@@ -35,29 +33,35 @@ std::string SizeText(std::size_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
+OpenedFile OpenRegularFile(const std::filesystem::path& path) {
+    OpenedFile file;
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd || ::fstat(fd.Get(), &file.info) != 0) {
+        file.error = errno;
+    } else if (S_ISREG(file.info.st_mode)) {
+        file.fd = std::move(fd);
+    }
+    return file;
+}
+
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error) {
-    const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
-        const int openError = errno;
-        // A socket cannot be opened at all; say what it is rather than ENXIO.
-        struct stat named {};
-        if (openError == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-            return Fail(error, "it is " + KindOf(named.st_mode) + ", not a regular file");
-        }
-        return Fail(error, std::strerror(openError));
+    const OpenedFile file = OpenRegularFile(path);
+    // A socket cannot be opened at all; say what it is rather than ENXIO.
+    struct stat named {};
+    if (file.error == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        return Fail(error, "it is " + KindOf(named.st_mode) + ", not a regular file");
     }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) return Fail(error, std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) return Fail(error, "it is " + KindOf(info.st_mode) + ", not a regular file");
+    if (file.error != 0) return Fail(error, std::strerror(file.error));
+    if (!file.fd) return Fail(error, "it is " + KindOf(file.info.st_mode) + ", not a regular file");
     const std::string tooLarge = "it is larger than " + SizeText(maxBytes);
-    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return Fail(error, tooLarge);
+    if (static_cast<unsigned long long>(file.info.st_size) > maxBytes) return Fail(error, tooLarge);
 
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(file.info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(file.fd.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return Fail(error, std::strerror(errno));
         if (got == 0) break;

@@ -1,11 +1,12 @@
 #include "setup/platform/FdStreams.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "setup/platform/BoundedFile.h"
 
 namespace schemagen {
 
@@ -19,25 +20,16 @@ FdInputBuffer::~FdInputBuffer() { Close(); }
 bool FdInputBuffer::Open(const std::string& path) {
     Close();
     error_ = {};
-    // Without blocking, so that a FIFO or a device under the name can stall
-    // nothing; only a regular file is read (a regular file's reads do not
-    // heed O_NONBLOCK).
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = LastFileError();
+    OpenedFile file = OpenRegularFile(path);
+    if (file.error != 0) {
+        error_ = {file.error, std::strerror(file.error)};
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        error_ = LastFileError();
-        Close();
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
+    if (!file.fd) {
         error_ = {EINVAL, "Not a regular file"};
-        Close();
         return false;
     }
+    fd_ = file.fd.Release();
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
 }

@@ -28,6 +28,8 @@ public:
     int Get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
     void Reset(int fd = -1);
+    // Hands the descriptor over to a caller that closes it itself.
+    [[nodiscard]] int Release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_ = -1;
