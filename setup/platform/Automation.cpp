@@ -1,18 +1,16 @@
 #include "setup/platform/Automation.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <system_error>
 #include <thread>
 
 #include "setup/platform/IniFile.h"
+#include "setup/platform/StagedFile.h"
 
 namespace schemagen {
 namespace {
@@ -256,25 +254,18 @@ std::optional<AutomationError> RegisterAutomationClass(const AutomationContext& 
     fs::create_directories(folder, ec);
     if (ec) return fail("Cannot create the folder " + folder + ": " + ec.message() + ".");
     const fs::path target = fs::path(folder) / (registration.className + ".ini");
-    const fs::path temporary =
-        fs::path(folder) / ("." + registration.className + ".ini." + std::to_string(getpid()));
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "; Automation class registration\n[Automation]\nClass=" << registration.className
-            << "\nServer=\"" << registration.serverPath << "\"\n";
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return fail("Cannot write the registration " + target.string() + ".");
-        }
-    }
-    // A reader sees the old file or the new one, never half of one.
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return fail("Cannot write the registration " + target.string() + ": " + ec.message() + ".");
-    }
+    const auto cannotWrite = [&](const std::string& reason) {
+        return fail("Cannot write the registration " + target.string() + reason + ".");
+    };
+    // Staged, so that a reader sees the old file or the new one, never half of one.
+    StagedFile file;
+    if (!file.Create(target.string(), StagedFileMode::Default)) return cannotWrite(": " + file.error().text);
+    std::ostream out(&file.buffer());
+    out << "; Automation class registration\n[Automation]\nClass=" << registration.className << "\nServer=\""
+        << registration.serverPath << "\"\n";
+    // Flushed before the commit, so that a write that fails is told apart from a commit that fails.
+    if (!out.flush()) return cannotWrite("");
+    if (!file.Commit()) return cannotWrite(": " + file.error().text);
     return std::nullopt;
 }
 

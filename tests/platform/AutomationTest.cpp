@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -113,6 +115,23 @@ TEST_F(AutomationTest, AClassWithoutUsableRegistrationIsNotRegistered) {
               static_cast<int>(AutomationErrorCode::ClassNotRegistered));
     EXPECT_EQ(CreateAutomationObject("../Test.Object", context).error->number,
               static_cast<int>(AutomationErrorCode::ClassNotRegistered));
+}
+
+// Written whole in place of the one there was, leaving nothing beside it.
+TEST_F(AutomationTest, RegisteringReplacesTheRegistrationWhole) {
+    const fs::path file = dir.Write("data/zentrik/automation/Test.Object.ini",
+                                    "[Automation]\nClass=Test.Object\nServer=/old\n");
+    ASSERT_FALSE(RegisterAutomationClass(context, {kClass, "/new/server"}));
+    EXPECT_EQ(ReadFile(file),
+              "; Automation class registration\n[Automation]\nClass=Test.Object\nServer=\"/new/server\"\n");
+    EXPECT_EQ(testing::Listing(file.parent_path()), std::vector<std::string>{"Test.Object.ini"});
+
+    fs::remove(file);
+    fs::create_directory(file);
+    const std::optional<AutomationError> refused = RegisterAutomationClass(context, {kClass, "/new/server"});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->number, static_cast<int>(AutomationErrorCode::ClassNotRegistered));
+    EXPECT_EQ(refused->text, "Cannot write the registration " + file.string() + ": Is a directory.");
 }
 
 TEST_F(AutomationTest, TheDataFolderComesFromTheEnvironment) {
