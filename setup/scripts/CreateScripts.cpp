@@ -33,7 +33,9 @@ MessageRequest FolderError(const char* fieldName, const std::string& text) {
             MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok};
 }
 
-// A field whose value the setup script cannot carry, and the message saying why.
+// A value the setup script cannot carry, the field that holds it (None for
+// one that is no field of the window, so that nothing is selected) and the
+// message saying why.
 struct RefusedField {
     ScriptField field;
     std::string message;
@@ -67,33 +69,41 @@ std::string BreakerText(const std::string& what, const StatementBreaker& breaker
 }
 
 std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& input,
-                                                      std::string_view platformCode) {
+                                                      const SetupState& state) {
     // Which values this platform's script writes outside quotes: the log
-    // folder in every "set log" line; DB2/400's access ID as its collection
-    // and grantee; the connect ID as the DB family's grantee; the DB2/MVS
-    // DDL's storage groups, database name and table owner.
+    // folder in every "set log" line and the data folder in every "set input"
+    // line; DB2/400's access ID as its collection and grantee; the connect ID
+    // as the DB family's grantee; the DB2/MVS DDL's storage groups, database
+    // name and table owner.
+    const std::string_view platformCode = state.platformCode;
     const bool mvs = IsDb2MvsFamily(platformCode);
     struct Field {
         ScriptField field;
-        const char* caption;
+        const char* what;  // what holds the character, as the message names it
         const std::string* text;
         bool outsideQuotes;
+        const char* remedy = nullptr;  // none: the character is to be removed
     };
     const Field fields[] = {
-        {ScriptField::OutputDir, "Directory for Output Scripts", &input.outputDirText, false},
-        {ScriptField::LogDir, "Directory for Generated Log Files", &input.logDirText, true},
-        {ScriptField::DatabaseName, "Database Name", &input.params.dbName, mvs},
-        {ScriptField::AccessId, "Access ID", &input.params.accessId, platformCode == "DB4"},
-        {ScriptField::AccessPassword, "Access Password", &input.params.accessPassword, false},
-        {ScriptField::ConnectId, "Connect ID", &input.params.connectId, IsDbFamily(platformCode)},
-        {ScriptField::TableStorageGroup, "Tablespace Storage Group", &input.params.tableStorageGroup, mvs},
-        {ScriptField::IndexStorageGroup, "Index Storage Group", &input.params.indexStorageGroup, mvs},
-        {ScriptField::TableOwner, "Table Owner", &input.params.tableOwner, mvs},
+        {ScriptField::OutputDir, "Directory for Output Scripts field", &input.outputDirText, false},
+        {ScriptField::LogDir, "Directory for Generated Log Files field", &input.logDirText, true},
+        {ScriptField::DatabaseName, "Database Name field", &input.params.dbName, mvs},
+        {ScriptField::AccessId, "Access ID field", &input.params.accessId, platformCode == "DB4"},
+        {ScriptField::AccessPassword, "Access Password field", &input.params.accessPassword, false},
+        {ScriptField::ConnectId, "Connect ID field", &input.params.connectId, IsDbFamily(platformCode)},
+        {ScriptField::TableStorageGroup, "Tablespace Storage Group field", &input.params.tableStorageGroup,
+         mvs},
+        {ScriptField::IndexStorageGroup, "Index Storage Group field", &input.params.indexStorageGroup, mvs},
+        {ScriptField::TableOwner, "Table Owner field", &input.params.tableOwner, mvs},
+        {ScriptField::None, "folder of the data files", &state.dataDir, true,
+         "Put the data files and input scripts in a folder whose name has none"},
     };
     for (const Field& field : fields) {
         if (const auto breaker = FindStatementBreaker(*field.text, field.outsideQuotes)) {
-            return RefusedField{field.field, BreakerText(std::string(field.caption) + " field", *breaker) +
-                                                 "\rRemove the " + breaker->name + " and try again."};
+            const std::string remedy =
+                field.remedy ? field.remedy : "Remove the " + std::string(breaker->name);
+            return RefusedField{field.field,
+                                BreakerText(field.what, *breaker) + "\r" + remedy + " and try again."};
         }
     }
     return std::nullopt;
@@ -209,18 +219,10 @@ CreateScriptsOutcome RunCreateScripts(SetupState& state, UiHost& host, const Cre
         host.ShowMessage(FolderError("Directory for Generated Log Files", input.logDirText));
         return {CreateScriptsResult::FieldRefused, ScriptField::LogDir};
     }
-    const auto refuse = [&](const std::string& message, ScriptField field) {
-        host.ShowMessage({kProgramTitle, message, MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
-        return CreateScriptsOutcome{CreateScriptsResult::FieldRefused, field};
-    };
-    if (const auto refused = FieldTheScriptCannotCarry(input, state.platformCode))
-        return refuse(refused->message, refused->field);
-    // The data folder stands in every "set input" line; it is no field of the
-    // window, so nothing is selected.
-    if (const auto breaker = FindStatementBreaker(state.dataDir, true)) {
-        return refuse(BreakerText("folder of the data files", *breaker) +
-                          "\rPut the data files and input scripts in a folder whose name has none and try again.",
-                      ScriptField::None);
+    if (const auto refused = FieldTheScriptCannotCarry(input, state)) {
+        host.ShowMessage({kProgramTitle, refused->message, MessageIcon::Exclamation, MessageButtons::Ok,
+                          MessageResult::Ok});
+        return {CreateScriptsResult::FieldRefused, refused->field};
     }
     if (input.createEntries.empty()) return outcome;
 
