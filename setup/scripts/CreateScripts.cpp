@@ -155,7 +155,6 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
 
     const auto fail = [&](const FileError& error) {
         result.failure = ScriptWriteFailure{error, inputPath, outputPath};
-        output.Abandon();
         return result;
     };
 
