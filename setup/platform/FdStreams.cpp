@@ -65,7 +65,6 @@ void FdOutputBuffer::Attach(int fd) {
     Discard();
     error_ = {};
     fd_ = fd;
-    writeBehind_ = false;
     written_ = writtenBehind_ = 0;
 }
 
@@ -109,7 +108,7 @@ bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
 #ifdef __linux__
     // Only a start: errors, if any, are the final fsync's to report.
     constexpr std::uint64_t kWriteBehindStep = 8 * 1024 * 1024;
-    if (writeBehind_ && written_ - writtenBehind_ >= kWriteBehindStep) {
+    if (written_ - writtenBehind_ >= kWriteBehindStep) {
         ::sync_file_range(fd_, static_cast<off64_t>(writtenBehind_), static_cast<off64_t>(written_ - writtenBehind_),
                           SYNC_FILE_RANGE_WRITE);
         writtenBehind_ = written_;

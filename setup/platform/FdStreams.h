@@ -52,14 +52,13 @@ public:
     FdOutputBuffer& operator=(const FdOutputBuffer&) = delete;
 
     // Takes over an open descriptor, which it closes; the error of an earlier file is forgotten.
+    // From then on the system is asked to put what is written on the disk as
+    // the file grows, so that a large file's SyncToDisk has little left to
+    // wait for and the disk works while the content is still being made.
     void Attach(int fd);
     // Writes what is buffered and waits until the system has the file on the
     // disk; false, with error() set, when either fails.
     bool SyncToDisk();
-    // Has the system start putting what is written on the disk as the file
-    // grows, so that a large file's SyncToDisk has little left to wait for
-    // and the disk works while the content is still being made.
-    void WriteBehind() { writeBehind_ = true; }
     // Writes what is buffered and closes; false, with error() set, when either fails.
     bool Close();
     // Closes without writing what is buffered, for a file that is to be removed.
@@ -79,7 +78,6 @@ private:
 
     int fd_ = -1;
     FileError error_;
-    bool writeBehind_ = false;
     std::uint64_t written_ = 0;       // bytes written to the descriptor
     std::uint64_t writtenBehind_ = 0;  // of which the system was asked to put on the disk
     std::array<char, 64 * 1024> buffer_{};

@@ -62,8 +62,8 @@ IniFile IniFile::Parse(std::string_view text) {
     return ini;
 }
 
-std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error, std::size_t maxBytes) {
-    const std::optional<std::string> bytes = ReadBoundedFile(path, maxBytes, error);
+std::optional<IniFile> IniFile::Load(const std::filesystem::path& path, std::string* error) {
+    const std::optional<std::string> bytes = ReadBoundedFile(path, kMaxIniFileSize, error);
     if (!bytes) return std::nullopt;
     return Parse(*bytes);
 }

@@ -11,9 +11,9 @@
 
 namespace schemagen {
 
-// The most an INI file read by path may hold unless its reader says less: far
-// above any settings, catalog or registration file, and still read and parsed
-// in a fraction of a second (the registry file's scale).
+// The most an INI file read by path may hold: far above any settings, catalog
+// or registration file, and still read and parsed in a fraction of a second
+// (the registry file's scale).
 inline constexpr std::size_t kMaxIniFileSize = 64u * 1024u * 1024u;
 
 // A read-only INI file, parsed once.
@@ -46,10 +46,9 @@ public:
     static IniFile Parse(std::string_view text);
 
     // Reads and parses the file (see ReadBoundedFile: a regular file of at
-    // most maxBytes, opened without blocking); nullopt when it cannot be read,
-    // with the reason in *error.
-    static std::optional<IniFile> Load(const std::filesystem::path& path, std::string* error = nullptr,
-                                       std::size_t maxBytes = kMaxIniFileSize);
+    // most kMaxIniFileSize, opened without blocking); nullopt when it cannot
+    // be read, with the reason in *error.
+    static std::optional<IniFile> Load(const std::filesystem::path& path, std::string* error = nullptr);
 
     // The first value of the key in the section, or nullopt when either is missing.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;

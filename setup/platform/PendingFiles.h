@@ -24,7 +24,6 @@ public:
     bool Track(const std::string& path);
     // The file is no longer pending: renamed into place, or removed.
     void Forget();
-    bool tracked() const { return slot_ >= 0; }
 
 private:
     int slot_ = -1;

@@ -95,7 +95,6 @@ bool StagedFile::Create(const std::string& finalPath, StagedFileMode mode) {
         }
     }
     buffer_.Attach(fd);
-    buffer_.WriteBehind();
     // A umask may take even the owner's bits away; a secret is then still
     // readable by its owner and nobody else.
     struct stat created {};
