@@ -97,9 +97,7 @@ bool StagedFile::Create(const std::string& finalPath, StagedFileMode mode) {
     buffer_.Attach(fd);
     // A umask may take even the owner's bits away; a secret is then still
     // readable by its owner and nobody else.
-    struct stat created {};
-    if (mode == StagedFileMode::OwnerOnly &&
-        (::fstat(fd, &created) != 0 || ((created.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0))) {
+    if (mode == StagedFileMode::OwnerOnly && ::fchmod(fd, 0600) != 0) {
         Fail();
         Abandon();
         return false;
