@@ -89,7 +89,8 @@ TEST_F(BoundedFileTest, RefusesWhatIsNoRegularFileAtOnceAndSaysWhatItIs) {
     }
 }
 
-TEST_F(BoundedFileTest, ReadsARegularFileUpToItsLimitAndRefusesOneByteMore) {
+TEST(BoundedFileReadTest, ReadsARegularFileUpToItsLimitAndRefusesOneByteMore) {
+    const testing::TempDir dir;
     EXPECT_EQ(Reason(dir.Write("empty", "")), "read 0 bytes");
     const fs::path exact = dir.Write("exact", std::string(1024, 'x'));
     EXPECT_EQ(Reason(exact), "read 1024 bytes");

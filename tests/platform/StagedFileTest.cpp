@@ -7,28 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Listing;
 using testing::ReadFile;
 using testing::TempDir;
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void Write(StagedFile& file, const std::string& text) {
     std::ostream out(&file.buffer());
@@ -74,7 +68,7 @@ TEST_F(StagedFileTest, CommitsTheWholeFileWithTheModeAskedWhateverTheUmask) {
         ASSERT_TRUE(file.Commit()) << file.error().text;
         EXPECT_EQ(ReadFile(Final()), "whole\r\n");
         EXPECT_EQ(fs::status(Final()).permissions(), c.expected);
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+        EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
     }
 }
 
@@ -85,11 +79,11 @@ TEST_F(StagedFileTest, ThePreviousFileStaysUntilTheCommitAndAFileNotCommittedIsR
         ASSERT_TRUE(file.Create(Final().string(), StagedFileMode::OwnerOnly));
         Write(file, std::string(300 * 1024, 'x'));  // more than the buffer: on the disk already
         EXPECT_EQ(ReadFile(Final()), "previous\r\n");
-        ASSERT_EQ(Names(dir.path()).size(), 2u);
+        ASSERT_EQ(Listing(dir.path()).size(), 2u);
         EXPECT_EQ(fs::path(file.temporaryPath()).parent_path(), dir.path());
     }
     EXPECT_EQ(ReadFile(Final()), "previous\r\n");
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
 }
 
 // Two writers of one name at the same time: each has its own temporary file,
@@ -106,7 +100,7 @@ TEST_F(StagedFileTest, TwoWritersOfOneNameLeaveOneWholeFile) {
     Write(first, a.substr(a.size() / 2));
     ASSERT_TRUE(first.Commit());
     EXPECT_EQ(ReadFile(Final()), a);
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
 }
 
 TEST_F(StagedFileTest, ALinkAtTheFinalNameIsReplacedAndItsTargetNeverWritten) {
@@ -150,7 +144,7 @@ TEST_F(StagedFileTest, RefusesAFolderAndAFileItsOwnerProtectedFromWriting) {
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadFile(Final()), "protected\n");
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
 }
 
 // The program ends by the signal, as with its default action, and the
@@ -169,7 +163,7 @@ TEST_F(StagedFileTest, AnInterruptTerminationOrHangUpRemovesTheTemporaryFile) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(ReadFile(Final()), "previous\r\n");
-        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+        EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
     }
 }
 
