@@ -20,6 +20,7 @@
 #include "setup/state/PlatformProfile.h"
 #include "setup/state/SetupState.h"
 #include "tests/support/RecordingUiHost.h"
+#include "tests/support/RunInChild.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -361,12 +362,7 @@ TEST_F(DataFileMergeTest, AParameterFileThatCannotBeWrittenEndsTheCommand) {
 
         // Run in a child, so that the limit does not reach this process; the
         // child reports what differs from the expected outcome.
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(report[0]);
+        const testing::ChildOutcome child = testing::RunInChild([&] {
             if (c.fileSizeLimit != 0) {
                 signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
@@ -380,19 +376,10 @@ TEST_F(DataFileMergeTest, AParameterFileThatCannotBeWrittenEndsTheCommand) {
             if (run.mergeActive || host.busy || state.dbKindSuffix != "dmo" || state.mergeServer)
                 differs += "state; ";
             if (fs::exists(root.path() / "out/HRDMOORA.LWS")) differs += "a setup script; ";
-            (void)!write(report[1], differs.data(), differs.size());
-            _exit(0);
-        }
-        close(report[1]);
-        std::string differs;
-        char chunk[256];
-        for (ssize_t got; (got = read(report[0], chunk, sizeof chunk)) > 0;)
-            differs.append(chunk, static_cast<std::size_t>(got));
-        close(report[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        EXPECT_EQ(differs, "");
+            return differs;
+        });
+        EXPECT_TRUE(child.returned());
+        EXPECT_EQ(child.report, "");
         // A parameter file that could not be written whole is not left behind, nor its temporary file.
         if (c.number != EISDIR) {
             EXPECT_TRUE(fs::is_empty(root.path() / "log"));

@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "setup/platform/IniFile.h"
 #include "setup/platform/ProgramSettingsFile.h"
 #include "setup/platform/RegistryFile.h"
+#include "tests/support/RunInChild.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -27,25 +27,12 @@ namespace fs = std::filesystem;
 // without a writer) or never ends (/dev/zero) fails the test instead of
 // stalling the suite. Its text, or nullopt when the alarm had to end it.
 std::optional<std::string> WithinSeconds(unsigned seconds, const std::function<std::string()>& read) {
-    int report[2];
-    if (::pipe(report) != 0) return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
+    const testing::ChildOutcome child = testing::RunInChild([&] {
         ::alarm(seconds);
-        const std::string text = read();
-        (void)!::write(report[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-    ::close(report[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
+        return read();
+    });
+    if (!child.returned()) return std::nullopt;
+    return child.report;
 }
 
 std::string Reason(const fs::path& path, std::size_t limit = 1024) {

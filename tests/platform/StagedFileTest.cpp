@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/RunInChild.h"
 #include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -20,24 +20,16 @@ namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildOutcome;
 using testing::Listing;
 using testing::ReadFile;
+using testing::RunInChild;
 using testing::TempDir;
 
 void Write(StagedFile& file, const std::string& text) {
     std::ostream out(&file.buffer());
     out << text;
     out.flush();
-}
-
-// Runs `body` in a child process and returns its wait status; the child ends
-// with status 0 when body returns true.
-int InChild(const std::function<bool()>& body) {
-    const pid_t child = fork();
-    if (child == 0) _exit(body() ? 0 : 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
 }
 
 class StagedFileTest : public ::testing::Test {
@@ -136,13 +128,15 @@ TEST_F(StagedFileTest, RefusesAFolderAndAFileItsOwnerProtectedFromWriting) {
         ASSERT_EQ(chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
         ASSERT_EQ(chown(Final().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
-    const int status = InChild([&] {
-        if (nobody != nullptr && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return false;
+    const ChildOutcome child = RunInChild([&]() -> std::string {
+        if (nobody != nullptr && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            return "cannot become nobody";
         StagedFile protectedFile;
-        return !protectedFile.Create(Final().string(), StagedFileMode::OwnerOnly) &&
-               protectedFile.error().number == EACCES;
+        if (protectedFile.Create(Final().string(), StagedFileMode::OwnerOnly)) return "created";
+        return protectedFile.error().number == EACCES ? "" : protectedFile.error().text;
     });
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(child.returned());
+    EXPECT_EQ(child.report, "");
     EXPECT_EQ(ReadFile(Final()), "protected\n");
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
 }
@@ -153,15 +147,15 @@ TEST_F(StagedFileTest, AnInterruptTerminationOrHangUpRemovesTheTemporaryFile) {
     dir.Write("SCRIPT.LWS", "previous\r\n");
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        const int status = InChild([&] {
+        const ChildOutcome child = RunInChild([&]() -> std::string {
             StagedFile file;
-            if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return false;
+            if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return file.error().text;
             Write(file, std::string(100 * 1024, 'x'));
             raise(signal);
-            return false;
+            return "not ended by the signal";
         });
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), signal);
+        ASSERT_TRUE(WIFSIGNALED(child.status)) << child.report;
+        EXPECT_EQ(WTERMSIG(child.status), signal);
         EXPECT_EQ(ReadFile(Final()), "previous\r\n");
         EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
     }
@@ -169,35 +163,36 @@ TEST_F(StagedFileTest, AnInterruptTerminationOrHangUpRemovesTheTemporaryFile) {
 
 // Started under nohup, the program goes on after a hang-up and commits.
 TEST_F(StagedFileTest, ASignalIgnoredBeforehandStaysIgnored) {
-    const int status = InChild([&] {
+    const ChildOutcome child = RunInChild([&]() -> std::string {
         ::signal(SIGHUP, SIG_IGN);
         StagedFile file;
-        if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return false;
+        if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return file.error().text;
         raise(SIGHUP);
         Write(file, "after the hang-up\n");
-        return file.Commit();
+        return file.Commit() ? "" : file.error().text;
     });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(child.returned());
+    EXPECT_EQ(child.report, "");
     EXPECT_EQ(ReadFile(Final()), "after the hang-up\n");
 }
 
 // A child forked to start another program inherits the handler until it runs
 // that program; a signal to it must not take its parent's file away.
 TEST_F(StagedFileTest, AForkedChildsSignalLeavesItsParentsFile) {
-    const int status = InChild([&] {
+    const ChildOutcome child = RunInChild([&]() -> std::string {
         StagedFile file;
-        if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return false;
-        const int grandchild = InChild([] {
+        if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return file.error().text;
+        const ChildOutcome grandchild = RunInChild([] {
             raise(SIGTERM);
-            return true;
+            return std::string();
         });
-        if (!WIFSIGNALED(grandchild) || !fs::exists(file.temporaryPath())) return false;
+        if (!WIFSIGNALED(grandchild.status)) return "the grandchild was not ended by the signal";
+        if (!fs::exists(file.temporaryPath())) return "the temporary file is gone";
         Write(file, "committed\n");
-        return file.Commit();
+        return file.Commit() ? "" : file.error().text;
     });
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(child.returned());
+    EXPECT_EQ(child.report, "");
     EXPECT_EQ(ReadFile(Final()), "committed\n");
 }
 

@@ -2,8 +2,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "tests/support/RecordingUiHost.h"
+#include "tests/support/RunInChild.h"
 #include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -409,9 +408,7 @@ TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsErrorAndLeavesThe
     testing::WriteFile(output, "the previous setup script\r\n");
     // A file size limit makes the writes fail part way; run it in a child so
     // the limit does not touch the test process.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const testing::ChildOutcome child = testing::RunInChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{200, 200};
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -420,12 +417,11 @@ TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsErrorAndLeavesThe
                               host.messages[0].text.find("Create Scripts File Error : 27\rFile too large") == 0 &&
                               host.messages[0].text.find("\rOutput file: " + output.string() + "\r") !=
                                   std::string::npos;
-        _exit(reported && run.lastScriptName.empty() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (reported && run.lastScriptName.empty()) return std::string();
+        return host.messages.empty() ? std::string("no message") : host.messages.back().text;
+    });
+    ASSERT_TRUE(child.returned());
+    EXPECT_EQ(child.report, "");
     EXPECT_EQ(ReadFile(output), "the previous setup script\r\n");
     EXPECT_EQ(Listing(cd.path() / "out"), std::vector<std::string>{"HRSYSDB2.LWS"});
 }
