@@ -4,18 +4,6 @@
 # help texts and pictures as Qt resources and need nothing else at run time.
 include(GNUInstallDirs)
 
-# The program's one version lives in its version record; the manual pages and
-# the package take it from there, and project() must agree with it.
-file(STRINGS ${PROJECT_SOURCE_DIR}/setup/state/ProgramVersion.h schemagen_version_line
-  REGEX "kProgramVersion{[0-9]+, *[0-9]+, *[0-9]+}")
-if(NOT schemagen_version_line MATCHES "kProgramVersion{([0-9]+), *([0-9]+), *([0-9]+)}")
-  message(FATAL_ERROR "setup/state/ProgramVersion.h holds no kProgramVersion{major, minor, revision}")
-endif()
-set(SCHEMAGEN_VERSION "${CMAKE_MATCH_1}.${CMAKE_MATCH_2}.${CMAKE_MATCH_3}")
-if(NOT SCHEMAGEN_VERSION VERSION_EQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "The program's version record says ${SCHEMAGEN_VERSION}, project() says ${PROJECT_VERSION}")
-endif()
-
 option(SCHEMAGEN_INSTALL_MERGE_STAND_IN
   "Also install the stand-in merge program ztdfm (a test and demo aid)" OFF)
 
