@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "setup/response/ResponseDriver.h"
+#include "setup/response/SaveAnswers.h"
+#include "setup/state/SetupState.h"
 #include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
 
@@ -19,6 +26,8 @@ namespace schemagen::testing {
 class SaveAnswersFixture : public MainWindowFixture {
 public:
     explicit SaveAnswersFixture(UiHost* otherHost = nullptr) : MainWindowFixture(otherHost) {
+        // The window program offers File, Save Answers... on every window it builds.
+        plugIn = [this](frmDbPrompt& window) { OfferSaveAnswers(window, state); };
         cd.Write(
             "cd/setup/dbcodes.inf",
             "[dbcodes]\nHR=Human Resources,HR\nPY=Payroll,HR\nGL=General Ledger\nFK=Framekit\nAU=Audit\n");
@@ -65,6 +74,34 @@ public:
     void SaveAnswers(std::optional<std::string> path) {
         host.AnswerSaveFile(std::move(path));
         window->UserChooseMenu(window->mnuSaveAnswers);
+    }
+
+    // A run of the response-file mode over the same CD, in a state of its own,
+    // with the password --password-stdin would have read.
+    struct Replay {
+        int status = -1;
+        std::string out;
+        std::string err;
+        std::unique_ptr<SetupState> state = std::make_unique<SetupState>();
+    };
+    Replay ReplayResponseFile(const std::filesystem::path& responseFile, std::optional<std::string> password) {
+        Replay replay;
+        ResponseFileResult read = ReadResponseFile(responseFile);
+        if (const auto* error = std::get_if<ResponseFileError>(&read)) {
+            replay.status = kExitUnusableResponse;
+            replay.err = error->message + "\n";
+            return replay;
+        }
+        ResponseRun run;
+        run.settings = std::get<ResponseSettings>(std::move(read));
+        run.password = std::move(password);
+        run.mergeLimit = std::chrono::seconds(60);
+        std::ostringstream out;
+        std::ostringstream err;
+        replay.status = RunResponseFile(run, *replay.state, Services(), out, err);
+        replay.out = out.str();
+        replay.err = err.str();
+        return replay;
     }
 };
 

@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +14,6 @@
 #include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/RegistryFile.h"
-#include "setup/response/ResponseDriver.h"
-#include "setup/response/SaveAnswers.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
@@ -79,7 +77,7 @@ public:
     frmDbPrompt& Window(std::optional<std::string> commandLine = std::nullopt) {
         registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
         window = std::make_unique<frmDbPrompt>(app, state, Services(std::move(commandLine)));
-        OfferSaveAnswers(*window, state);
+        if (plugIn) plugIn(*window);
         return *window;
     }
 
@@ -95,34 +93,6 @@ public:
             if (poll(&watched, 1, 100) > 0) host.onDescriptorReadable();
         }
         return true;
-    }
-
-    // A run of the response-file mode over the same CD, in a state of its own,
-    // with the password --password-stdin would have read.
-    struct Replay {
-        int status = -1;
-        std::string out;
-        std::string err;
-        std::unique_ptr<SetupState> state = std::make_unique<SetupState>();
-    };
-    Replay ReplayResponseFile(const std::filesystem::path& responseFile, std::optional<std::string> password) {
-        Replay replay;
-        ResponseFileResult read = ReadResponseFile(responseFile);
-        if (const auto* error = std::get_if<ResponseFileError>(&read)) {
-            replay.status = kExitUnusableResponse;
-            replay.err = error->message + "\n";
-            return replay;
-        }
-        ResponseRun run;
-        run.settings = std::get<ResponseSettings>(std::move(read));
-        run.password = std::move(password);
-        run.mergeLimit = std::chrono::seconds(60);
-        std::ostringstream out;
-        std::ostringstream err;
-        replay.status = RunResponseFile(run, *replay.state, Services(), out, err);
-        replay.out = out.str();
-        replay.err = err.str();
-        return replay;
     }
 
     // Loads and shows the window; the exit status when start-up ended the program.
@@ -145,6 +115,8 @@ public:
     SetupState state;
     std::unique_ptr<RegistryFile> registry;
     std::unique_ptr<frmDbPrompt> window;
+    // What a fixture plugs into every window it builds, as the program plugs in its commands.
+    std::function<void(frmDbPrompt&)> plugIn;
 };
 
 // A setup script's text with the date and time of its header left out, so

@@ -128,7 +128,7 @@ TEST(QtSaveAnswers, TheKeyboardSavesAnswersThatReplayTheSession) {
     const std::string written = testing::ReadFile(script);
     fs::remove(script);
 
-    const testing::MainWindowFixture::Replay replay = f.ReplayResponseFile(answers, "Se cret");
+    const testing::SaveAnswersFixture::Replay replay = f.ReplayResponseFile(answers, "Se cret");
     EXPECT_EQ(replay.err, "");
     ASSERT_EQ(replay.status, 0) << testing::ReadFile(answers);
     EXPECT_EQ(testing::WithoutScriptDate(testing::ReadFile(script)), testing::WithoutScriptDate(written));
