@@ -2,7 +2,6 @@
 // replay's, both through the real stand-in merge program.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -13,18 +12,13 @@ namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class SaveAnswersMergeTest : public ::testing::Test, public testing::SaveAnswersFixture {
 protected:
     void SetUp() override {
-        const fs::path program = cd.path() / "cd/bin/client/winx86/ztdfm.exe";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(ZTDFM_PATH, program, fs::copy_options::overwrite_existing);
+        PlaceMergeProgram(ZTDFM_PATH);
         // An application with a base product comes in two parts of each kind.
         AddDataFiles({"PYENGS2.DB", "PYENGD2.DB", "PYFRAS2.DB", "PYFRAD2.DB"});
-        automation.startLimit = 30s;
-        automation.callLimit = 30s;
     }
 };
 
@@ -32,10 +26,7 @@ protected:
 // application without a base product and checked again once that is gone:
 // the replay merges the same way.
 TEST_F(SaveAnswersMergeTest, TheReplayMergesAndWritesTheSameScript) {
-    SetDbType("ORACLE");
-    ASSERT_EQ(Start(), std::nullopt);
-    frmDbPrompt& w = *window;
-    Type(w.txtLWSOutputDir, Out());
+    frmDbPrompt& w = Started();
     Add("PY-FRA");
     Add("PY-ENG");
     Add("GL-ENG");

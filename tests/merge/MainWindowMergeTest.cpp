@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -12,50 +10,27 @@ namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using testing::Lines;
 
 // The main window over a copy of the sample CD with the stand-in merge
-// program in place; the test plays the event loop's part for the merge
+// program in place; the fixture plays the event loop's part for the merge
 // program's descriptor.
 class MainWindowMergeTest : public ::testing::Test, public testing::MainWindowFixture {
 protected:
     void SetUp() override {
         fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", cd.path() / "cd",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        const fs::path program = cd.path() / "cd/bin/client/winx86/ztdfm.exe";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(ZTDFM_BINARY, program, fs::copy_options::overwrite_existing);
+        PlaceMergeProgram(ZTDFM_BINARY);
         fs::create_directories(cd.path() / "out");
-        automation.startLimit = 30s;
-        automation.callLimit = 30s;
         SetDbType("ORACLE");
     }
 
     // Starts the window, types the output folder and adds PY-ENG, whose base product is HR.
     void Begin() {
         ASSERT_EQ(Start(), std::nullopt);
-        frmDbPrompt& w = *window;
-        w.UserFocus(w.txtLWSOutputDir);
-        w.UserSelectText(w.txtLWSOutputDir, 0, w.txtLWSOutputDir.TextLength());
-        w.TypeText((cd.path() / "out").string());
-        for (int i = 0; i < w.lstProduct.ListCount(); ++i) {
-            if (w.lstProduct.List(i) == "PY-ENG") w.UserSelect(w.lstProduct, i);
-        }
-        w.UserClick(w.btnAdd);
-        ASSERT_EQ(w.chkDAT.value(), CheckValue::Checked);
-    }
-
-    // Waits, at most a minute, for the watched descriptor and lets the window
-    // hear from the merge program, until a message box shows.
-    void RunEventsUntilAMessage() {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        const std::size_t before = host.messages.size();
-        while (host.messages.size() == before && std::chrono::steady_clock::now() < deadline) {
-            ASSERT_GE(host.watchedDescriptor, 0) << "the window stopped watching the merge program";
-            pollfd watched{host.watchedDescriptor, POLLIN, 0};
-            if (poll(&watched, 1, 100) > 0) host.onDescriptorReadable();
-        }
+        Type(window->txtLWSOutputDir, (cd.path() / "out").string());
+        Add("PY-ENG");
+        ASSERT_EQ(window->chkDAT.value(), CheckValue::Checked);
     }
 };
 
@@ -69,7 +44,7 @@ TEST_F(MainWindowMergeTest, TheCompletionClickShowsTheSummaryWithTheFolderOfThat
     // The user edits the folder field while the merge runs.
     w.UserFocus(w.txtLWSOutputDir);
     w.TypeText("x");
-    RunEventsUntilAMessage();
+    ASSERT_TRUE(RunWatchUntilAMessage()) << "the window stopped watching the merge program";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].title, "Loadwright Scripts Created");
     std::string shown = (cd.path() / "out").string() + "x";

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -50,25 +49,12 @@ public:
     std::string Out() const { return (cd.path() / "out").string(); }
     std::string Answers() const { return (cd.path() / "answers.rsp").string(); }
 
-    void Add(const std::string& entry) { SelectAndClick(window->lstProduct, entry, window->btnAdd); }
-    void Remove(const std::string& entry) { SelectAndClick(window->lstCreate, entry, window->btnRemove); }
-    void SelectAndClick(ListBox& list, const std::string& entry, CommandButton& button) {
-        const std::vector<std::string>& items = list.items();
-        const auto found = std::find(items.begin(), items.end(), entry);
-        if (found == items.end()) {
-            ADD_FAILURE() << entry << " is not in " << list.name();
-            return;
-        }
-        window->UserSelect(list, static_cast<int>(found - items.begin()));
-        window->UserClick(button);
-    }
-    // Replaces a field's text as a person does: focus, select it all, type.
-    void Type(TextBox& box, const std::string& text) {
-        frmDbPrompt& w = *window;
-        w.UserFocus(box);
-        w.UserSelectText(box, 0, box.TextLength());
-        if (text.empty()) w.PressKey(KeyForCharacter(8));
-        w.TypeText(text);
+    // Starts the window on the platform and types the output folder (default: Out()).
+    frmDbPrompt& Started(const std::string& dbType = "ORACLE", const std::optional<std::string>& outputDir = {}) {
+        SetDbType(dbType);
+        EXPECT_EQ(Start(), std::nullopt);
+        Type(window->txtLWSOutputDir, outputDir ? *outputDir : Out());
+        return *window;
     }
     // File, Save Answers..., the dialog answered with the path (nullopt: Cancel).
     void SaveAnswers(std::optional<std::string> path) {

@@ -61,15 +61,7 @@ TEST(ResponseValueText, EveryWrittenValueReadsBackAsItWas) {
     }
 }
 
-class SaveAnswersTest : public ::testing::Test, public testing::SaveAnswersFixture {
-protected:
-    frmDbPrompt& Started(const std::string& dbType = "ORACLE") {
-        SetDbType(dbType);
-        EXPECT_EQ(Start(), std::nullopt);
-        Type(window->txtLWSOutputDir, Out());
-        return *window;
-    }
-};
+class SaveAnswersTest : public ::testing::Test, public testing::SaveAnswersFixture {};
 
 TEST_F(SaveAnswersTest, WritesTheWindowsAnswersWithoutThePassword) {
     frmDbPrompt& w = Started();

@@ -26,10 +26,7 @@ protected:
 // The check forms, byte for byte, the script Create Scripts then writes, from
 // every field of the window, and writes nothing itself.
 TEST_F(ScriptCheckTest, FormsTheScriptTheCommandWritesAndWritesNothing) {
-    SetDbType("DB2");
-    ASSERT_EQ(Start(), std::nullopt);
-    frmDbPrompt& w = *window;
-    Type(w.txtLWSOutputDir, Out() + "/");
+    frmDbPrompt& w = Started("DB2", Out() + "/");
     Add("PY-ENG");
     Add("GL-FRA");
     const std::pair<TextBox*, const char*> fields[] = {
@@ -62,10 +59,7 @@ TEST_F(ScriptCheckTest, FormsTheScriptTheCommandWritesAndWritesNothing) {
 // A refusal is the command's own message, naming the output folder, and
 // leaves no private folder behind.
 TEST_F(ScriptCheckTest, ARefusedScriptIsReportedWithTheOutputFolder) {
-    SetDbType("ORACLE");
-    ASSERT_EQ(Start(), std::nullopt);
-    frmDbPrompt& w = *window;
-    Type(w.txtLWSOutputDir, Out());
+    frmDbPrompt& w = Started();
     Add("GL-ENG");
     fs::create_directories(cd.path() / "out/GLDMOORA.LWS");
     ScriptCheck check(automation, env);

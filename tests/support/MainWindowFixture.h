@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <poll.h>
 
 #include <chrono>
@@ -79,6 +80,46 @@ public:
         window = std::make_unique<frmDbPrompt>(app, state, Services(std::move(commandLine)));
         if (plugIn) plugIn(*window);
         return *window;
+    }
+
+    // The clicks and keys of a person on the window Start() showed.
+    static int IndexOf(const ListBox& list, const std::string& entry) {
+        for (int i = 0; i < list.ListCount(); ++i) {
+            if (list.List(i) == entry) return i;
+        }
+        ADD_FAILURE() << entry << " is not in " << list.name();
+        return -1;
+    }
+    // False (a failure added) when the entry is not in the list.
+    bool Select(ListBox& list, const std::string& entry) {
+        const int index = IndexOf(list, entry);
+        if (index >= 0) window->UserSelect(list, index);
+        return index >= 0;
+    }
+    void Add(const std::string& entry) {
+        if (Select(window->lstProduct, entry)) window->UserClick(window->btnAdd);
+    }
+    void Remove(const std::string& entry) {
+        if (Select(window->lstCreate, entry)) window->UserClick(window->btnRemove);
+    }
+    // Replaces a field's text as a person does: focus, select it all (a folder
+    // field keeps its caret on focus), type.
+    void Type(TextBox& box, const std::string& text) {
+        window->UserFocus(box);
+        window->UserSelectText(box, 0, box.TextLength());
+        if (text.empty()) window->PressKey(KeyForCharacter(8));
+        window->TypeText(text);
+    }
+
+    // The built stand-in merge program (its path comes from the test's build)
+    // where the CD keeps its merge program, with the time a sanitized build
+    // takes to start and answer it.
+    void PlaceMergeProgram(const std::filesystem::path& built) {
+        const std::filesystem::path program = cd.path() / "cd/bin/client/winx86/ztdfm.exe";
+        std::filesystem::create_directories(program.parent_path());
+        std::filesystem::copy_file(built, program, std::filesystem::copy_options::overwrite_existing);
+        automation.startLimit = std::chrono::seconds(30);
+        automation.callLimit = std::chrono::seconds(30);
     }
 
     // Plays the event loop's part for the descriptor the window watches (the

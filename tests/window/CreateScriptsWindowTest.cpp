@@ -12,15 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MainWindowFixture;
 
-class CreateScriptsWindowTest : public ::testing::Test, public MainWindowFixture {
-protected:
-    // Replaces a field's text as a person does: focus, select it all, type.
-    void Type(TextBox& box, const std::string& text) {
-        window->UserFocus(box);
-        window->UserSelectText(box, 0, box.TextLength());
-        window->TypeText(text);
-    }
-};
+class CreateScriptsWindowTest : public ::testing::Test, public MainWindowFixture {};
 
 // A value that would break the statement it stands in sends the user back to
 // its field, whole text selected, as a folder error does.
@@ -32,10 +24,7 @@ TEST_F(CreateScriptsWindowTest, AValueThatWouldBreakAStatementSelectsItsField) {
     ASSERT_EQ(Start(), std::nullopt);
     frmDbPrompt& w = *window;
     Type(w.txtLWSOutputDir, (cd.path() / "out").string());
-    for (int i = 0; i < w.lstProduct.ListCount(); ++i) {
-        if (w.lstProduct.List(i) == "PY-ENG") w.UserSelect(w.lstProduct, i);
-    }
-    w.UserClick(w.btnAdd);
+    Add("PY-ENG");
     Type(w.txtTableSto, "SG;DROP DATABASE HR");
     w.UserFocus(w.txtDBname);
 

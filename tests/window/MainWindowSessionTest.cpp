@@ -79,19 +79,6 @@ protected:
     std::string Out() const { return (cd.path() / "out").string(); }
     std::string Data() const { return Cd() + "/data"; }
     std::string Log() const { return (cd.path() / "Temp").string() + "/"; }
-    void Add(const std::string& entry) {
-        for (int i = 0; i < window->lstProduct.ListCount(); ++i) {
-            if (window->lstProduct.List(i) == entry) window->UserSelect(window->lstProduct, i);
-        }
-        window->UserClick(window->btnAdd);
-    }
-    // Replaces a field's text as a person does: focus, select it all, type.
-    void Type(TextBox& box, const std::string& text) {
-        window->UserFocus(box);
-        window->UserSelectText(box, 0, box.TextLength());
-        if (text.empty()) window->PressKey(KeyForCharacter(8));
-        window->TypeText(text);
-    }
     std::vector<std::string> Pass(const std::string& stem, std::vector<std::string> settings,
                                   std::vector<std::string> block, bool ignoreDups = false) const {
         std::vector<std::string> lines = {"set log " + Log() + stem + ".log;", "set input " + Data() + "/" + stem + ".db;"};

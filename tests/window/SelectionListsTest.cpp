@@ -30,28 +30,6 @@ public:
         return *window;
     }
 
-    static int IndexOf(const ListBox& list, const std::string& entry) {
-        for (int i = 0; i < list.ListCount(); ++i) {
-            if (list.List(i) == entry) return i;
-        }
-        ADD_FAILURE() << entry << " is not in " << list.name();
-        return -1;
-    }
-    void Select(ListBox& list, const std::string& entry) { window->UserSelect(list, IndexOf(list, entry)); }
-    void Add(const std::string& entry) {
-        Select(window->lstProduct, entry);
-        window->UserClick(window->btnAdd);
-    }
-    void Remove(const std::string& entry) {
-        Select(window->lstCreate, entry);
-        window->UserClick(window->btnRemove);
-    }
-    // Replaces a field's text as a person does: focus (which selects it), then typing.
-    void Type(TextBox& box, const std::string& text) {
-        window->UserFocus(box);
-        if (text.empty()) window->PressKey(KeyForCharacter(8));
-        window->TypeText(text);
-    }
     const ScriptParams& Record(int k) const { return state.scriptParams.at(k); }
 
     static constexpr const char* kStandAlone =
@@ -144,16 +122,10 @@ TEST_F(SelectionListsTest, StandAloneApplicationsStayApart) {
         f.SetDbType("ORACLE");
         ASSERT_EQ(f.Start(), std::nullopt);
         frmDbPrompt& w = *f.window;
-        const auto add = [&](const std::string& entry) {
-            for (int i = 0; i < w.lstProduct.ListCount(); ++i) {
-                if (w.lstProduct.List(i) == entry) w.UserSelect(w.lstProduct, i);
-            }
-            w.UserClick(w.btnAdd);
-        };
-        for (const std::string& entry : c.first) add(entry);
+        for (const std::string& entry : c.first) f.Add(entry);
         const std::vector<std::string> before = w.lstCreate.items();
         const ScriptParams record0 = f.state.scriptParams.at(0);
-        add(c.added);
+        f.Add(c.added);
         if (c.message) {
             ASSERT_EQ(f.host.messages.size(), 1u);
             EXPECT_EQ(f.host.messages[0].title, "Zentrik Database Setup");
@@ -208,10 +180,7 @@ TEST(SelectionListsAddAll, KeepsTheTypedValuesOfRecordZero) {
     f.SetDbType("DB2");
     ASSERT_EQ(f.Start(), std::nullopt);
     frmDbPrompt& w = *f.window;
-    for (const char* entry : {"FK-ENG", "FK-FRA"}) {
-        w.UserSelect(w.lstProduct, SelectionListsWindow::IndexOf(w.lstProduct, entry));
-        w.UserClick(w.btnAdd);
-    }
+    for (const char* entry : {"FK-ENG", "FK-FRA"}) f.Add(entry);
     w.UserFocus(w.txtAccessID);
     w.TypeText("MYID");
     w.UserFocus(w.txtRecowner);
