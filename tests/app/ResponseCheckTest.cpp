@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::ReadFile;
 using testing::ResponseModeFixture;
+using testing::WithoutDate;
 
 struct CheckCase {
     const char* name;
@@ -61,14 +62,6 @@ std::string ReportOf(const fs::path& script) {
     }
     return "== setup script a run would write: " + script.string() + " (" + std::to_string(lines) +
            " lines); its sections:\n" + sections;
-}
-
-std::string WithoutDate(std::string text) {
-    const std::string created = "REM - Created by SCHEMAGEN 7.00.17   ";
-    const std::size_t at = text.find(created);
-    if (at != std::string::npos)
-        text.replace(at + created.size(), text.find('\n', at) - at - created.size(), "<date>");
-    return text;
 }
 
 class ResponseCheck : public ::testing::TestWithParam<CheckCase>, public ResponseModeFixture {};
@@ -152,22 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
 // response file (the CD in /tmp/demo/build/sample-cd there).
 TEST(ResponseCheckReadme, TheExampleIsWhatTheSampleGives) {
     ResponseModeFixture f;
-    const std::string readme = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find("### Checking a response file");
-    ASSERT_NE(section, std::string::npos);
-    const std::size_t start = readme.find("```text\n", section);
-    ASSERT_NE(start, std::string::npos);
-    const std::string block = readme.substr(start + 8, readme.find("```", start + 8) - start - 8);
+    const std::string block = testing::ReadmeBlock("### Checking a response file", "```text\n");
+    ASSERT_FALSE(block.empty());
 
     const ProgramResult checked =
         f.RunOnCd({"--response", (f.Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin", "--check"},
                   "secret1\n");
     ASSERT_EQ(checked.status, 0) << checked.err;
-    std::string out = WithoutDate(checked.out);
-    const std::string cd = f.Cd().string();
-    for (std::size_t at = out.find(cd); at != std::string::npos; at = out.find(cd, at)) {
-        out.replace(at, cd.size(), "/tmp/demo/build/sample-cd");
-    }
+    const std::string out =
+        testing::ReplaceAll(WithoutDate(checked.out), f.Cd().string(), "/tmp/demo/build/sample-cd");
     std::istringstream lines(WithoutDate(block));
     for (std::string line; std::getline(lines, line);) {
         if (line.find("[...") != std::string::npos) continue;

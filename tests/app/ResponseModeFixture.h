@@ -24,6 +24,39 @@ inline std::string Upper(std::string text) {
     return text;
 }
 
+// Every occurrence of from replaced by to.
+inline std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A setup script's header (or what --check prints of it) with its creation
+// date and time as <date and time>, so two runs compare.
+inline std::string WithoutDate(std::string text) {
+    const std::string created = "REM - Created by SCHEMAGEN 7.00.17   ";
+    const std::size_t line = text.find(created);
+    if (line == std::string::npos) return text;
+    const std::size_t from = line + created.size();
+    const std::size_t end = text.find_first_of("\r\n", from);
+    const std::string stamp = text.substr(from, end == std::string::npos ? end : end - from);
+    EXPECT_TRUE(std::any_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        << "no date and time in the header: " << stamp;
+    return text.replace(from, stamp.size(), "<date and time>");
+}
+
+// The first block of the README that opens with the fence after the heading;
+// empty when there is none.
+inline std::string ReadmeBlock(const std::string& heading, const std::string& fence) {
+    const std::string readme = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find(heading);
+    const std::size_t start = section == std::string::npos ? section : readme.find(fence, section);
+    if (start == std::string::npos) return "";
+    const std::size_t end = readme.find("```", start + fence.size());
+    return readme.substr(start + fence.size(), end - start - fence.size());
+}
+
 // A copy of the sample CD in a fresh folder, with its own output, temporary,
 // data-home and config folders and registry file, and the built schemagen to
 // run on it in the response-file mode. Nothing of the test machine's own
@@ -103,22 +136,8 @@ public:
     std::string Normalized(std::string text) const {
         const std::pair<std::string, std::string> folders[] = {
             {(Cd() / "data").string(), "@DATA@"}, {Temp().string(), "@TEMP@"}, {Out().string(), "@OUT@"}};
-        for (const auto& [folder, token] : folders) {
-            for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
-                text.replace(at, folder.size(), token);
-            }
-        }
-        const std::string created = "REM - Created by SCHEMAGEN 7.00.17   ";
-        const std::size_t line = text.find(created);
-        if (line != std::string::npos) {
-            const std::size_t from = line + created.size();
-            const std::size_t end = text.find("\r\n", from);
-            const std::string stamp = text.substr(from, end == std::string::npos ? end : end - from);
-            EXPECT_TRUE(std::any_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                << "no date and time in the header: " << stamp;
-            text.replace(from, stamp.size(), "<date and time>");
-        }
-        return text;
+        for (const auto& [folder, token] : folders) text = ReplaceAll(std::move(text), folder, token);
+        return WithoutDate(std::move(text));
     }
 
     // Compares a whole setup script with tests/data/app/<golden> (byte for

@@ -15,6 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ProgramResult;
 using testing::ReadFile;
+using testing::ReadmeBlock;
+using testing::ReplaceAll;
 using testing::ResponseModeFixture;
 
 class ResponseModeTest : public ::testing::Test, public ResponseModeFixture {
@@ -24,17 +26,6 @@ protected:
         return "[Setup]\nOutputDir=" + Out().string() + "\n" + lines;
     }
 };
-
-// The first block of the README that opens with the fence after the heading;
-// empty when there is none.
-std::string ReadmeBlock(const std::string& heading, const std::string& fence) {
-    const std::string readme = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "README.md");
-    const std::size_t section = readme.find(heading);
-    const std::size_t start = section == std::string::npos ? section : readme.find(fence, section);
-    if (start == std::string::npos) return "";
-    const std::size_t end = readme.find("```", start + fence.size());
-    return readme.substr(start + fence.size(), end - start - fence.size());
-}
 
 TEST_F(ResponseModeTest, TheSampleResponseFileWritesTheOracleDemoScript) {
     const std::string rsp = (Cd() / "setup/oracle-demo.rsp").string();
@@ -365,9 +356,7 @@ TEST_F(ResponseModeTest, TheReadmesScriptExcerptIsWhatTheSampleWrites) {
     std::string script = ReadFile(Cd() / "scripts/HRDMOORA.LWS");
     for (const auto& [folder, shown] : {std::pair{Cd().string(), std::string("/tmp/demo/build/sample-cd")},
                                         std::pair{Temp().string(), std::string("/tmp")}}) {
-        for (std::size_t at = script.find(folder); at != std::string::npos; at = script.find(folder, at)) {
-            script.replace(at, folder.size(), shown);
-        }
+        script = ReplaceAll(std::move(script), folder, shown);
     }
     std::vector<std::string> lines;
     for (std::size_t from = 0; from < script.size();) {
