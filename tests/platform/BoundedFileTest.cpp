@@ -15,25 +15,15 @@
 #include "setup/platform/IniFile.h"
 #include "setup/platform/ProgramSettingsFile.h"
 #include "setup/platform/RegistryFile.h"
-#include "tests/support/RunInChild.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithinSeconds.h"
 
 namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the read in a child with an alarm, so that a read that blocks (a FIFO
-// without a writer) or never ends (/dev/zero) fails the test instead of
-// stalling the suite. Its text, or nullopt when the alarm had to end it.
-std::optional<std::string> WithinSeconds(unsigned seconds, const std::function<std::string()>& read) {
-    const testing::ChildOutcome child = testing::RunInChild([&] {
-        ::alarm(seconds);
-        return read();
-    });
-    if (!child.returned()) return std::nullopt;
-    return child.report;
-}
+using testing::WithinSeconds;
 
 std::string Reason(const fs::path& path, std::size_t limit = 1024) {
     std::string error;

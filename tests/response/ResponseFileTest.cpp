@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "setup/response/ResponseFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WithinSeconds.h"
 
 namespace schemagen {
 namespace {
@@ -172,15 +173,15 @@ TEST(ResponseFile, RefusesAFifoADeviceAFolderAndAFileTooLarge) {
         {dir.path(), "it is a folder, not a regular file"},
         {large, "it is larger than 1 MiB"},
     };
-    // A read that waits on the FIFO ends the test by the alarm instead of stalling the suite.
-    ::alarm(30);
     for (const auto& [path, reason] : cases) {
-        const ResponseFileResult result = ReadResponseFile(path);
-        ASSERT_TRUE(std::holds_alternative<ResponseFileError>(result)) << path;
-        EXPECT_EQ(std::get<ResponseFileError>(result).message,
-                  path.string() + ": cannot read the response file: " + reason);
+        // A read that waits on the FIFO fails the case instead of stalling the suite.
+        const std::optional<std::string> message = testing::WithinSeconds(30, [&path = path] {
+            const ResponseFileResult result = ReadResponseFile(path);
+            const auto* error = std::get_if<ResponseFileError>(&result);
+            return error ? error->message : "read as a response file";
+        });
+        EXPECT_EQ(message, path.string() + ": cannot read the response file: " + reason);
     }
-    ::alarm(0);
     std::string full = "[Parameters]\nDatabaseName=";
     full += std::string(kMaxResponseFileSize - full.size() - 1, 'x') + "\n";
     const ResponseFileResult fits = ReadResponseFile(dir.Write("fits.rsp", full));
