@@ -9,7 +9,6 @@
 #include <QWindow>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "setup/ui/UiApp.h"
 #include "setup/ui/qt/QtUiHost.h"
 #include "tests/support/TempDir.h"
+#include "tests/ui/qt/QtDriving.h"
 
 namespace schemagen {
 namespace {
@@ -46,21 +46,7 @@ public:
     CommandButton& btnBrowse = Add<CommandButton>("btnBrowse");
 };
 
-// Runs the action on the active modal window once it is the one wanted: the
-// model lets pending events run while a form becomes active, before its
-// window is up.
-void WhenModal(const QString& title, std::function<void(QWidget*)> action, int triesLeft = 500) {
-    QTimer::singleShot(0, [title, action = std::move(action), triesLeft]() mutable {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible() && modal->windowTitle() == title) {
-            action(modal);
-        } else if (triesLeft == 0) {
-            ADD_FAILURE() << title.toStdString() << " never became the modal window";
-        } else {
-            WhenModal(title, std::move(action), triesLeft - 1);
-        }
-    });
-}
+using testing::WhenModal;
 
 int RowOf(const FolderList& list, const std::string& path) {
     for (std::size_t i = 0; i < list.entries().size(); ++i) {

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStyleOption>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -18,32 +17,13 @@
 #include "setup/ui/qt/QtUiHost.h"
 #include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/ui/qt/QtDriving.h"
 
 namespace schemagen {
 namespace {
 
 constexpr const char* kPickerTitle = "Directory for Input Scripts and Data";
-
-// Calls the action once for every modal window that comes up (message boxes,
-// dialogs), until the watch ends.
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void(QWidget*)> action) : action_(std::move(action)) {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isVisible() || modal == handling_) return;
-            handling_ = modal;
-            action_(modal);
-            handling_ = nullptr;
-        });
-        timer_.start(5);
-    }
-
-private:
-    std::function<void(QWidget*)> action_;
-    QWidget* handling_ = nullptr;
-    QTimer timer_;
-};
+using testing::ModalWatch;
 
 // The reason of every focus change a widget of the windows gets.
 class FocusReasons : public QObject {
@@ -82,30 +62,14 @@ public:
         f.AddDataFiles({"HRENGD1.DB", "GLENGD1.DB", "PYENGD1.DB", "PYFRAD1.DB", "FKENGD.DB", "FKFRAD.DB"});
         f.cd.Write("picked/.keep", "");
         f.SetDbType("ORACLE");
-        ASSERT_EQ(f.Start(), std::nullopt);
-        window = host.renderer().WindowOf(form());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window = drive.Open(f);
+        ASSERT_NE(window, nullptr);
     }
     frmDbPrompt& form() { return *f.window; }
-    QWidget* W(const Control& c) { return host.renderer().WidgetOf(c); }
-    QListWidget* List(const ListBox& l) { return qobject_cast<QListWidget*>(W(l)); }
-    void Click(const Control& c) { QTest::mouseClick(W(c), Qt::LeftButton); }
-    void ClickEntry(const ListBox& l, const std::string& entry, bool twice = false) {
-        QListWidget* list = List(l);
-        const QList<QListWidgetItem*> found =
-            list->findItems(QString::fromStdString(entry), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << entry;
-        const QPoint at = list->visualItemRect(found.front()).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
     // What the list draws as selected is what the model holds.
     void ExpectSelectionDrawn(const ListBox& model) {
         SCOPED_TRACE(model.name());
-        QListWidget* list = List(model);
+        QListWidget* list = drive.As<QListWidget>(model);
         const int row = model.listIndex();
         const QList<QListWidgetItem*> selected = list->selectedItems();
         if (row < 0) {
@@ -118,6 +82,7 @@ public:
     }
 
     QtUiHost host;
+    testing::QtDriver drive{host};
     testing::MainWindowFixture f{&host};
     QMainWindow* window = nullptr;
 };
@@ -129,35 +94,35 @@ TEST_F(QtMainWindowTest, EverySelectionTheModelHoldsIsDrawnAsASelection) {
     };
     const Step steps[] = {
         {"start-up", [](QtMainWindowTest&) {}},
-        {"Add All into an empty list", [](QtMainWindowTest& t) { t.Click(t.form().btnAddall); }},
+        {"Add All into an empty list", [](QtMainWindowTest& t) { t.drive.Click(t.form().btnAddall); }},
         {"Remove of position 0",
          [](QtMainWindowTest& t) {
-             t.ClickEntry(t.form().lstCreate, "GL-ENG");
-             t.Click(t.form().btnRemove);
+             t.drive.ClickEntry(t.form().lstCreate, "GL-ENG");
+             t.drive.Click(t.form().btnRemove);
          }},
         {"Enter in the scripts list",
          [](QtMainWindowTest& t) {
-             t.ClickEntry(t.form().lstCreate, "PY-FRA");
-             t.Key(Qt::Key_Return);
+             t.drive.ClickEntry(t.form().lstCreate, "PY-FRA");
+             t.drive.Key(Qt::Key_Return);
          }},
         {"Add by a double-click",
-         [](QtMainWindowTest& t) { t.ClickEntry(t.form().lstProduct, "GL-ENG", true); }},
+         [](QtMainWindowTest& t) { t.drive.ClickEntry(t.form().lstProduct, "GL-ENG", true); }},
         {"Add from the button",
          [](QtMainWindowTest& t) {
-             t.ClickEntry(t.form().lstProduct, "PY-FRA");
-             t.Click(t.form().btnAdd);
+             t.drive.ClickEntry(t.form().lstProduct, "PY-FRA");
+             t.drive.Click(t.form().btnAdd);
          }},
         {"Add All after a stand-alone entry",
          [](QtMainWindowTest& t) {
-             t.Click(t.form().optSystem);
-             t.Click(t.form().optDemo);
-             t.ClickEntry(t.form().lstProduct, "FK-ENG");
-             t.Click(t.form().btnAdd);
-             t.Click(t.form().btnAddall);
+             t.drive.Click(t.form().optSystem);
+             t.drive.Click(t.form().optDemo);
+             t.drive.ClickEntry(t.form().lstProduct, "FK-ENG");
+             t.drive.Click(t.form().btnAdd);
+             t.drive.Click(t.form().btnAddall);
          }},
         {"Remove by a double-click",
-         [](QtMainWindowTest& t) { t.ClickEntry(t.form().lstCreate, "PY-ENG", true); }},
-        {"the switch to System", [](QtMainWindowTest& t) { t.Click(t.form().optSystem); }},
+         [](QtMainWindowTest& t) { t.drive.ClickEntry(t.form().lstCreate, "PY-ENG", true); }},
+        {"the switch to System", [](QtMainWindowTest& t) { t.drive.Click(t.form().optSystem); }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -169,22 +134,22 @@ TEST_F(QtMainWindowTest, EverySelectionTheModelHoldsIsDrawnAsASelection) {
 }
 
 TEST_F(QtMainWindowTest, EveryFocusedControlShowsItsFocusFrame) {
-    ClickEntry(form().lstProduct, "PY-ENG");
-    Click(form().btnAdd);  // every stop of the window can take the focus now
+    drive.ClickEntry(form().lstProduct, "PY-ENG");
+    drive.Click(form().btnAdd);  // every stop of the window can take the focus now
     FocusReasons reasons;
 
     // Tab all the way round, then Shift+Tab back.
     const Control* first = form().focus();
     std::vector<std::string> stops;
     for (int i = 0; i < 40; ++i) {
-        Key(Qt::Key_Tab);
+        drive.Key(Qt::Key_Tab);
         const Control* focus = form().focus();
         ASSERT_NE(focus, nullptr);
         SCOPED_TRACE(focus->name());
         stops.push_back(focus->name());
-        EXPECT_EQ(QApplication::focusWidget(), W(*focus));
+        EXPECT_EQ(QApplication::focusWidget(), drive.Widget(*focus));
         EXPECT_EQ(reasons.last, Qt::TabFocusReason);
-        EXPECT_TRUE(DrawsFocusFrame(W(*focus)));
+        EXPECT_TRUE(DrawsFocusFrame(drive.Widget(*focus)));
         if (focus == first) break;
     }
     ASSERT_EQ(form().focus(), first) << "Tab never came back round";
@@ -192,29 +157,29 @@ TEST_F(QtMainWindowTest, EveryFocusedControlShowsItsFocusFrame) {
          {"btnAdd", "btnRemove", "optDemo", "chkDAT", "btnBrowse", "btnScripts", "btnCancel"}) {
         EXPECT_NE(std::find(stops.begin(), stops.end(), name), stops.end()) << name;
     }
-    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    drive.Key(Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(reasons.last, Qt::BacktabFocusReason);
     EXPECT_TRUE(DrawsFocusFrame(QApplication::focusWidget()));
 
     // An access key, and the program's focus rules after a click.
-    Key(Qt::Key_M, Qt::AltModifier);
+    drive.Key(Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(form().focus(), &form().optDemo);
     EXPECT_EQ(reasons.last, Qt::ShortcutFocusReason);
-    EXPECT_TRUE(DrawsFocusFrame(W(form().optDemo)));
-    ClickEntry(form().lstProduct, "GL-ENG");
-    Click(form().btnAdd);
+    EXPECT_TRUE(DrawsFocusFrame(drive.Widget(form().optDemo)));
+    drive.ClickEntry(form().lstProduct, "GL-ENG");
+    drive.Click(form().btnAdd);
     EXPECT_EQ(form().focus(), &form().btnAdd);
-    EXPECT_TRUE(DrawsFocusFrame(W(form().btnAdd)));
-    Click(form().btnAddall);
+    EXPECT_TRUE(DrawsFocusFrame(drive.Widget(form().btnAdd)));
+    drive.Click(form().btnAddall);
     EXPECT_EQ(form().focus(), &form().lstCreate);
-    EXPECT_TRUE(DrawsFocusFrame(W(form().lstCreate)));
-    Click(form().chkDAT);
-    EXPECT_TRUE(DrawsFocusFrame(W(form().chkDAT)));
+    EXPECT_TRUE(DrawsFocusFrame(drive.Widget(form().lstCreate)));
+    drive.Click(form().chkDAT);
+    EXPECT_TRUE(DrawsFocusFrame(drive.Widget(form().chkDAT)));
 }
 
 // An empty list box has no item to mark: it shows the focus all the same.
 TEST_F(QtMainWindowTest, AnEmptyListShowsTheFocusToo) {
-    QWidget* list = W(form().lstCreate);
+    QWidget* list = drive.Widget(form().lstCreate);
     const QImage unfocused = list->grab().toImage();
     ASSERT_EQ(form().focus(), &form().lstProduct);
     form().UserFocus(form().lstCreate);
@@ -251,7 +216,7 @@ TEST_F(QtMainWindowTest, TheInputFolderOverrideShowsThePickerOncePerClick) {
                 box->button(QMessageBox::Ok)->click();
             }
         });
-        QWidget* label = W(form().lblLstProduct);
+        QWidget* label = drive.Widget(form().lblLstProduct);
         const QPoint at = label->rect().center();
         QTest::mousePress(label, Qt::RightButton, Qt::ControlModifier, at);
         QTest::mouseRelease(label, Qt::RightButton, Qt::ControlModifier, at);
@@ -274,12 +239,12 @@ TEST_F(QtMainWindowTest, MessageBoxesStandOverTheFormThatShowsThem) {
             box->button(QMessageBox::Ok)->click();
         }
     });
-    ClickEntry(form().lstProduct, "PY-ENG");
-    Click(form().btnAdd);
+    drive.ClickEntry(form().lstProduct, "PY-ENG");
+    drive.Click(form().btnAdd);
     // A stand-alone entry beside another application: message A, twice.
     for (int i = 0; i < 2; ++i) {
-        ClickEntry(form().lstProduct, "FK-ENG");
-        Click(form().btnAdd);
+        drive.ClickEntry(form().lstProduct, "FK-ENG");
+        drive.Click(form().btnAdd);
         QTest::qWait(20);
     }
     EXPECT_EQ(parents, (std::vector<QWidget*>{window, window}));

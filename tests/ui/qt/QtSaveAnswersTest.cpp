@@ -4,13 +4,10 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,63 +16,33 @@
 #include "setup/ui/qt/QtUiHost.h"
 #include "setup/window/frmDbPrompt.h"
 #include "tests/response/SaveAnswersFixture.h"
+#include "tests/ui/qt/QtDriving.h"
 
 namespace schemagen {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the action on the modal widget of the type once it is up (the
-// action's own event loop is running by then); gives up after five seconds.
-template <class T>
-void WhenModal(std::function<void(T*)> action, int triesLeft = 500) {
-    QTimer::singleShot(10, [action = std::move(action), triesLeft] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
-            widget && widget->isVisible()) {
-            action(widget);
-        } else if (triesLeft > 0) {
-            WhenModal<T>(action, triesLeft - 1);
-        } else {
-            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came up";
-        }
-    });
-}
+using testing::WhenModal;
 
 // A session through the real widgets, its answers saved from the File menu
 // with the keyboard alone; the replay writes the same script.
 TEST(QtSaveAnswers, TheKeyboardSavesAnswersThatReplayTheSession) {
     QtUiHost host;
+    testing::QtDriver drive(host);
     testing::SaveAnswersFixture f(&host);
     f.SetDbType("INFORMIX");
-    ASSERT_EQ(f.Start(), std::nullopt);
+    ASSERT_NE(drive.Open(f), nullptr);
     frmDbPrompt& form = *f.window;
-    const auto widget = [&](const Control& c) { return host.renderer().WidgetOf(c); };
-    QMainWindow* window = host.renderer().WindowOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
     // PY-FRA, then GL-ENG: added in another order than the list shows them.
-    auto* products = qobject_cast<QListWidget*>(widget(form.lstProduct));
     for (const char* entry : {"PY-FRA", "GL-ENG"}) {
-        const QList<QListWidgetItem*> found =
-            products->findItems(QString::fromLatin1(entry), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        QTest::mouseClick(products->viewport(), Qt::LeftButton, {},
-                          products->visualItemRect(found[0]).center());
-        QTest::mouseClick(widget(form.btnAdd), Qt::LeftButton);
+        drive.ClickEntry(form.lstProduct, entry);
+        drive.Click(form.btnAdd);
     }
     ASSERT_EQ(form.lstCreate.items(), (std::vector<std::string>{"GL-ENG", "PY-FRA"}));
-    auto* output = qobject_cast<QLineEdit*>(widget(form.txtLWSOutputDir));
-    QTest::mouseClick(output, Qt::LeftButton);
-    output->selectAll();
-    QTest::keyClicks(output, QString::fromStdString(f.Out()));
-    auto* connect = qobject_cast<QLineEdit*>(widget(form.txtConnectID));
-    QTest::mouseClick(connect, Qt::LeftButton);
-    connect->selectAll();
-    QTest::keyClicks(connect, "Zt ;User");
-    auto* password = qobject_cast<QLineEdit*>(widget(form.txtAccessPW));
-    QTest::mouseClick(password, Qt::LeftButton);
-    password->selectAll();
-    QTest::keyClicks(password, "Se cret");
+    drive.ReplaceText(form.txtLWSOutputDir, f.Out());
+    drive.ReplaceText(form.txtConnectID, "Zt ;User");
+    drive.ReplaceText(form.txtAccessPW, "Se cret");
     ASSERT_EQ(form.txtConnectID.text(), "Zt ;User");
 
     // Alt+F opens the File menu, A chooses Save Answers...; the dialog starts
@@ -122,7 +89,7 @@ TEST(QtSaveAnswers, TheKeyboardSavesAnswersThatReplayTheSession) {
         summary = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(widget(form.btnScripts), Qt::LeftButton);
+    drive.Click(form.btnScripts);
     ASSERT_FALSE(summary.isEmpty());
     const fs::path script = fs::path(f.Out()) / "GLDMOINF.LWS";
     const std::string written = testing::ReadFile(script);

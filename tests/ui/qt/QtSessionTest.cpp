@@ -15,6 +15,7 @@
 #include "setup/ui/qt/QtUiHost.h"
 #include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/ui/qt/QtDriving.h"
 
 namespace schemagen {
 namespace {
@@ -23,6 +24,7 @@ namespace {
 // merge off, type the folder and the password, create the script, read the summary.
 TEST(QtSession, ClicksAndTypesThroughTheWidgetsToAWrittenScript) {
     QtUiHost host;
+    testing::QtDriver drive(host);
     testing::MainWindowFixture f(&host);
     f.AddDataFiles({"HRENGD1.DB", "PYENGD1.DB", "PYENGD2.DB", "GLENGD1.DB"});
     f.cd.Write("cd/scripts/HRENGD.LWS", "set insert_data_once HR;\r\nload HR;\r\nimport *;\r\n");
@@ -30,31 +32,25 @@ TEST(QtSession, ClicksAndTypesThroughTheWidgetsToAWrittenScript) {
     const std::filesystem::path out = f.cd.path() / "out";
     std::filesystem::create_directories(out);
     f.SetDbType("ORACLE");
-    ASSERT_EQ(f.Start(), std::nullopt);
+    ASSERT_NE(drive.Open(f), nullptr);
     frmDbPrompt& form = *f.window;
-    const auto widget = [&](const Control& c) { return host.renderer().WidgetOf(c); };
-    QMainWindow* window = host.renderer().WindowOf(form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
-    auto* products = qobject_cast<QListWidget*>(widget(form.lstProduct));
+    auto* products = drive.As<QListWidget>(form.lstProduct);
     ASSERT_EQ(products->count(), 2);
     ASSERT_EQ(products->item(1)->text(), "PY-ENG");
-    QTest::mouseClick(products->viewport(), Qt::LeftButton, {}, products->visualItemRect(products->item(1)).center());
-    QTest::mouseClick(widget(form.btnAdd), Qt::LeftButton);
+    drive.ClickEntry(form.lstProduct, "PY-ENG");
+    drive.Click(form.btnAdd);
     EXPECT_EQ(form.lstCreate.items(), (std::vector<std::string>{"PY-ENG"}));
 
-    QTest::mouseClick(widget(form.chkDAT), Qt::LeftButton);
+    drive.Click(form.chkDAT);
     EXPECT_EQ(form.chkDAT.value(), CheckValue::Unchecked);
 
-    auto* outputField = qobject_cast<QLineEdit*>(widget(form.txtLWSOutputDir));
-    QTest::mouseClick(outputField, Qt::LeftButton);
-    outputField->selectAll();
-    QTest::keyClicks(outputField, QString::fromStdString(out.string()));
+    drive.ReplaceText(form.txtLWSOutputDir, out.string());
     EXPECT_EQ(form.txtLWSOutputDir.text(), out.string());
 
-    auto* password = qobject_cast<QLineEdit*>(widget(form.txtAccessPW));
+    auto* password = drive.As<QLineEdit>(form.txtAccessPW);
     // The label's access key moves the focus to the field, which selects its text.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    drive.Key(Qt::Key_P, Qt::AltModifier);
     ASSERT_EQ(QApplication::focusWidget(), password);
     QTest::keyClicks(password, "pw1");
     EXPECT_EQ(form.txtAccessPW.text(), "PW1");
@@ -67,7 +63,7 @@ TEST(QtSession, ClicksAndTypesThroughTheWidgetsToAWrittenScript) {
         summary = box->windowTitle() + "|" + box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    QTest::mouseClick(widget(form.btnScripts), Qt::LeftButton);
+    drive.Click(form.btnScripts);
     std::string folder = out.string();
     for (char& c : folder) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(summary.toStdString(), "Loadwright Scripts Created|SCHEMAGEN created the following Loadwright script "
