@@ -18,13 +18,8 @@ MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
 
 # shellcheck source=tools/install-packages.sh
 . tools/install-packages.sh
-
-jobs() { nproc 2>/dev/null || echo 2; }
-
-configure() {
-    local dir=$1; shift
-    cmake -S . -B "$dir" -DSCHEMAGEN_WERROR=ON "$@" >/dev/null
-}
+# shellcheck source=tools/cmake-steps.sh
+. tools/cmake-steps.sh
 
 configure_and_build() {
     configure "$@"

@@ -19,8 +19,9 @@
 #   tools/screen-check.sh [OUTPUT_FOLDER]     (default: <build folder>/screen-check)
 #
 # The build folder is build, or the one named by SCHEMAGEN_BUILD_DIR; the
-# program is built there when missing. The platform is Oracle unless
-# SCHEMAGEN_DB_TYPE names another DBType value (SYBASE, DB2, DB2400, ...).
+# program and the sample CD are built there when missing. The platform is
+# Oracle unless SCHEMAGEN_DB_TYPE names another DBType value (SYBASE, DB2,
+# DB2400, ...).
 # Needs Xvfb, xdotool and ImageMagick's import: installed when missing (as
 # root; otherwise the apt-get line to run is printed).
 set -euo pipefail
@@ -30,6 +31,8 @@ PACKAGES=(xvfb xdotool imagemagick qt6-qpa-plugins fonts-liberation2)
 
 # shellcheck source=tools/install-packages.sh
 . tools/install-packages.sh
+# shellcheck source=tools/cmake-steps.sh
+. tools/cmake-steps.sh
 
 install_missing_packages "${PACKAGES[@]}"
 
@@ -37,8 +40,8 @@ build=${SCHEMAGEN_BUILD_DIR:-build}
 out=${1:-$build/screen-check}
 schemagen="$build/app/schemagen/schemagen"
 if [ ! -x "$schemagen" ] || [ ! -d "$build/sample-cd/setup" ]; then
-    cmake -S . -B "$build" -DSCHEMAGEN_WERROR=ON >/dev/null
-    cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+    configure "$build"
+    cmake --build "$build" -j "$(jobs)" --target schemagen ztdfm_sample_cd >/dev/null
 fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -53,14 +56,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# wait_until TRIES COMMAND...: runs the command every tenth of a second until
+# it succeeds, TRIES tenths at most; its status the last time.
+wait_until() {
+    local tries=$1; shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
 # A display of our own: Xvfb picks a free number and writes it down.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+wait_until 100 test -s "$scratch/display" || { echo "Xvfb did not start:" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$scratch/display")"
 
 # A fresh temporary folder, data home and tool-set key for the run.
@@ -130,10 +140,7 @@ shot save-answers
 key ctrl+a
 xdotool type --delay 20 "$scratch/answers.rsp"
 key Return
-for _ in $(seq 50); do
-    [ -s "$scratch/answers.rsp" ] && break
-    sleep 0.1
-done
+wait_until 50 test -s "$scratch/answers.rsp" || true
 shot after-save
 if grep -q '^\[Setup\]' "$scratch/answers.rsp" 2>/dev/null; then
     echo "Save Answers wrote $(grep -c '=' "$scratch/answers.rsp") keys"
@@ -144,14 +151,8 @@ fi
 
 # Cancel ends the program.
 key Escape
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-    echo "the window did not close on Esc" >&2
-    exit 1
-fi
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_until 50 app_ended || { echo "the window did not close on Esc" >&2; exit 1; }
 wait "$app_pid" || { echo "schemagen ended with status $?:" >&2; cat "$scratch/schemagen.log" >&2; exit 1; }
 app_pid=
 [ "$again" -eq 0 ] || { echo "the picker came back after Esc" >&2; exit 1; }

@@ -9,9 +9,13 @@
 # The build folder is build, or the one named by SCHEMAGEN_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# shellcheck source=tools/cmake-steps.sh
+. tools/cmake-steps.sh
+
 build=${SCHEMAGEN_BUILD_DIR:-build}
 out=${1:-$build/screenshots}
-cmake -S . -B "$build" -DSCHEMAGEN_WERROR=ON >/dev/null
-cmake --build "$build" --target ui_screenshots picker_screenshots -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+configure "$build"
+cmake --build "$build" --target ui_screenshots picker_screenshots -j "$(jobs)" >/dev/null
 QT_QPA_PLATFORM=offscreen "$build/tests/ui/qt/ui_screenshots" "$out"
 QT_QPA_PLATFORM=offscreen "$build/tests/picker/qt/picker_screenshots" "$out"
