@@ -135,7 +135,10 @@ echo "picker windows after the click: $picker_windows; after Esc: $again"
 key alt+f
 sleep 0.3
 key a
-xdotool search --sync --onlyvisible --name '^Save Answers$' >/dev/null
+# A search while the menu's popup goes away may meet a window that is gone
+# (BadWindow): asked again until the dialog is there.
+save_dialogs() { { xdotool search --onlyvisible --name '^Save Answers$' 2>/dev/null || true; } | wc -l; }
+wait_until 100 test "$(save_dialogs)" -gt 0 || { echo "the Save Answers dialog did not open" >&2; exit 1; }
 shot save-answers
 key ctrl+a
 xdotool type --delay 20 "$scratch/answers.rsp"
