@@ -5,6 +5,7 @@
 #   ./build.sh test      build with AddressSanitizer and UndefinedBehaviorSanitizer, run every test
 #   ./build.sh build     build everything (into build/)
 #   ./build.sh package   build the Release configuration (into build-release/) and its Debian package
+#   ./build.sh windows   cross-build the Windows programs (into build-windows/), run their tests under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,6 +13,9 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev q
 # What making and checking the package takes besides: dpkg-shlibdeps and the
 # hardening flags (dpkg-dev), the file type test of CPack, lintian.
 PACKAGE_TOOLS=(dpkg-dev file lintian)
+# The Windows build: mingw-w64 with the -posix thread model, Wine to run the
+# tests, and GoogleTest's sources to build it for mingw.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest)
 # The programs of the main job and the build's copy of the sample CD with the
 # stand-in merge program in place; no tests, fuzz replays or benchmarks.
 MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
@@ -20,6 +24,8 @@ MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
 . tools/install-packages.sh
 # shellcheck source=tools/cmake-steps.sh
 . tools/cmake-steps.sh
+# shellcheck source=tools/wine-steps.sh
+. tools/wine-steps.sh
 
 configure_and_build() {
     configure "$@"
@@ -49,6 +55,17 @@ build_package() {
     echo "The Debian package: $(ls "$PWD"/build-release/schemagen_*.deb)"
 }
 
+build_windows() {
+    cmake --preset windows >/dev/null
+    cmake --build build-windows -j "$(jobs)"
+    wine_start "$PWD/build-windows/wineprefix"
+    ctest --test-dir build-windows --output-on-failure -j "$(jobs)"
+    echo "The Windows programs:"
+    for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do
+        [ -f "$program" ] && echo "  $PWD/$program"
+    done
+}
+
 mode=${1:-}
 case "$mode" in
     run)
@@ -69,8 +86,12 @@ case "$mode" in
         install_missing_packages "${PACKAGES[@]}" "${PACKAGE_TOOLS[@]}"
         build_package
         ;;
+    windows)
+        install_missing_packages "${WINDOWS_PACKAGES[@]}"
+        build_windows
+        ;;
     *)
-        echo "usage: $0 run|test|build|package" >&2
+        echo "usage: $0 run|test|build|package|windows" >&2
         exit 2
         ;;
 esac

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,15 +18,32 @@
 
 namespace schemagen::testing {
 
+// A new folder of a name no one else has, under the system's temporary
+// folder, for this user only where the system has modes.
+inline std::filesystem::path MakeUniqueFolder(std::string_view prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-";
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        for (int i = 0; i < 8; ++i) name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        if (std::filesystem::create_directory(name)) return name;
+    }
+    throw std::runtime_error("cannot create a scratch folder under " + pattern);
+#else
+    pattern += "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+#endif
+}
+
 // A fresh folder under the system's temporary folder, named after the
 // prefix, removed with its contents. Another user may enter it when it is to
 // be used by a run as that user.
 class ScratchFolder {
 public:
     explicit ScratchFolder(std::string_view prefix, bool othersMayEnter = false) {
-        std::string pattern = (std::filesystem::temp_directory_path() / prefix).string() + "-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        path_ = MakeUniqueFolder(prefix);
         if (othersMayEnter) {
             using std::filesystem::perms;
             std::filesystem::permissions(path_, perms::owner_all | perms::group_read | perms::group_exec |

@@ -7,9 +7,7 @@
 namespace schemagen::testing {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "schemagen-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-    path_ = pattern;
+    path_ = MakeUniqueFolder("schemagen-test");
 }
 
 TempDir::~TempDir() {
