@@ -34,10 +34,12 @@ function(schemagen_assert_no_qt name)
 endfunction()
 
 # schemagen_test(<name> DEPENDS <libs...>)
-# One test executable per test folder, from every *Test.cpp in it.
+# One test executable per test folder, from every *Test.cpp in it and in its
+# posix/ or win32/ subfolder (the tests of one half of the system only).
 function(schemagen_test name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*Test.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE SCHEMAGEN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

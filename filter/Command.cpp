@@ -2,120 +2,49 @@
 
 #include "filter/FileSearch.h"
 #include "filter/FilterRule.h"
+#include "filter/Folder.h"
 #include "filter/PendingFile.h"
+#include "filter/System.h"
 #include "filter/TextIo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <random>
-#include <system_error>
 #include <utility>
 
 namespace hashfix {
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kLastResortTemporaryFolder = "c:";
-#else
-constexpr std::string_view kLastResortTemporaryFolder = "/tmp";
-#endif
-
-// A folder opened only to name files in it: no read permission is needed,
-// just as for a path through it.
-#ifdef O_PATH
-constexpr int kFolderReference = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kFolderReference = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-
-// The reasons of the program's own for not opening a file, where the system
-// would have opened it.
-constexpr std::string_view kNotARegularFile = "Not a regular file";
-constexpr std::string_view kALinkNotFollowed = "A symbolic link, which is not followed";
-constexpr std::string_view kOwnedByAnotherUser = "Owned by another user";
-constexpr std::string_view kAnotherNameLeadsThere = "Another name leads to the same file (a hard link)";
-
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
-    path.push_back(kPathSeparator);
+    path.push_back(pathSeparator());
     path.append(name);
     return path;
 }
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino};
-}
-
-std::optional<FileIdentity> identityOf(const FileDescriptor& file) {
-    struct stat info {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0) return std::nullopt;
-    return identityOf(info);
-}
-
-// What the name in the folder (AT_FDCWD: a path) leads to, links followed;
-// nothing when it leads nowhere.
-std::optional<FileIdentity> identityAt(int folderFd, const std::string& name) {
-    struct stat info {};
-    if (::fstatat(folderFd, name.c_str(), &info, 0) != 0) return std::nullopt;
-    return identityOf(info);
+std::optional<FileIdentity> identityOf(const std::optional<FileFacts>& facts) {
+    if (!facts) return std::nullopt;
+    return facts->identity;
 }
 
 // Why a file found under the log's name must not be written: the folder is
 // often shared, and anyone may have put something there first. Empty when
 // it is this user's own regular file that no other name leads to.
-std::string_view unsafeLogReason(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return kNotARegularFile;
-    if (info.st_uid != ::geteuid()) return kOwnedByAnotherUser;
-    if (info.st_nlink != 1) return kAnotherNameLeadsThere;
-    return {};
-}
-
-// Why a file could not be opened: the system's error number, or a reason of
-// the program's own.
-struct OpenFailure {
-    int error = 0;
-    std::string_view reason = {};
-
-    explicit operator bool() const { return error != 0 || !reason.empty(); }
-    std::string text() const { return reason.empty() ? errorText(error) : std::string(reason); }
-};
-
-// Opens the name in the folder (AT_FDCWD: a path) with `flags`. Opening never
-// waits (a FIFO without writer, a device), and what is not a regular file is
-// refused: its reads or writes could block or never end. On a failure after
-// the open, `file` holds the descriptor still.
-OpenFailure openRegularFile(int folderFd, const char* name, int flags, FileDescriptor& file,
-                            struct stat& info) {
-    const int fd = ::openat(folderFd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return {errno};
-    file = FileDescriptor(fd);
-    if (::fstat(fd, &info) != 0) return {errno};
-    if (!S_ISREG(info.st_mode)) return {0, kNotARegularFile};
+std::string_view unsafeLogReason(const FileFacts& facts) {
+    if (!facts.isRegular) return kNotARegularFile;
+    if (!facts.ownedByUser) return kOwnedByAnotherUser;
+    if (facts.nameCount != 1) return kAnotherNameLeadsThere;
     return {};
 }
 
 // What the output folder held under an input's name before the run.
 struct OutputBefore {
-    bool exists = false;
-    bool isFolder = false;
-    mode_t permissions = 0;
+    std::optional<FileFacts> facts = {};
 };
 
 // The temporary names are hard to guess, so that no one can put a file in
@@ -123,7 +52,7 @@ struct OutputBefore {
 std::string makeTemporaryName() {
     static std::mt19937_64 random = [] {
         auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 32);
+                    (static_cast<std::uint64_t>(processNumber()) << 32);
         try {
             std::random_device device;
             seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -150,37 +79,26 @@ public:
     ~ReplacementFile() { discard(); }
 
     // Returns 0 or the error number.
-    int create(int folderFd, const std::string& name, const OutputBefore& before) {
+    int create(const Folder& folder, const std::string& name, const OutputBefore& before) {
+        const FileFacts* replacing = before.facts ? &*before.facts : nullptr;
         // The rename would fail on a folder only after the whole file was written.
-        if (before.isFolder) return EISDIR;
-        // The rename needs only the folder's permission: a copy its owner
-        // protected from writing must not be replaced behind their back.
-        if (before.exists && ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-        // A new output gets what the run-time library's create gives (0666
-        // less the umask); a replaced one keeps its mode. The temporary file
-        // is never more open than the final one will be, as a reader that
-        // opened it early would keep reading.
-        const mode_t mode = before.exists ? before.permissions : 0666;
+        if (replacing != nullptr && replacing->isFolder) return EISDIR;
+        if (replacing != nullptr) {
+            if (const int error = folder.mayReplace(name); error != 0) return error;
+        }
         for (int attempt = 0; attempt < 100 && !fd_.isOpen(); ++attempt) {
             std::string temporaryName = makeTemporaryName();
-            setPendingFile(folderFd, temporaryName.c_str());
-            const int fd = ::openat(folderFd, temporaryName.c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (fd < 0) {
-                const int error = errno;
+            setPendingFile(folder, temporaryName.c_str());
+            if (const int error = folder.createNew(temporaryName, replacing, fd_); error != 0) {
                 clearPendingFile();
                 if (error != EEXIST) return error;
                 continue;  // someone else's file: try another name
             }
-            fd_ = FileDescriptor(fd);
-            folderFd_ = folderFd;
+            folder_ = &folder;
             finalName_ = name;
             temporaryName_ = std::move(temporaryName);
         }
         if (!fd_.isOpen()) return EEXIST;
-        // The umask took its share of the kept mode too. Where the file
-        // system has no permissions to set, the content still counts.
-        if (before.exists) (void)::fchmod(fd_.get(), before.permissions);
         return 0;
     }
 
@@ -189,7 +107,7 @@ public:
     // Closes the file and puts it in its place; returns 0 or the error number.
     int commit() {
         if (const int error = fd_.close(); error != 0) return error;
-        if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, finalName_.c_str()) != 0) return errno;
+        if (const int error = folder_->rename(temporaryName_, finalName_); error != 0) return error;
         // A signal before this line removes a name that is no longer there.
         clearPendingFile();
         temporaryName_.clear();
@@ -200,13 +118,13 @@ private:
     void discard() {
         if (temporaryName_.empty()) return;
         fd_.close();
-        ::unlinkat(folderFd_, temporaryName_.c_str(), 0);
+        folder_->remove(temporaryName_);
         clearPendingFile();
         temporaryName_.clear();
     }
 
     FileDescriptor fd_;
-    int folderFd_ = -1;
+    const Folder* folder_ = nullptr;
     std::string finalName_;
     std::string temporaryName_;
 };
@@ -225,17 +143,10 @@ public:
     // unsafeLogReason).
     OpenFailure open() {
         FileDescriptor file;
-        struct stat info {};
-        if (const OpenFailure failure =
-                openRegularFile(AT_FDCWD, path_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW, file, info)) {
-            if (!file.isOpen() && failure.error == ELOOP && ::lstat(path_.c_str(), &info) == 0 &&
-                S_ISLNK(info.st_mode)) {
-                return {0, kALinkNotFollowed};
-            }
-            return failure;
-        }
-        if (const std::string_view reason = unsafeLogReason(info); !reason.empty()) return {0, reason};
-        if (::ftruncate(file.get(), 0) != 0) return {errno};
+        FileFacts facts;
+        if (const OpenFailure failure = openForLog(path_, file, facts)) return failure;
+        if (const std::string_view reason = unsafeLogReason(facts); !reason.empty()) return {0, reason};
+        if (const int error = emptyFile(file); error != 0) return {error};
         file_ = std::move(file);
         writer_.emplace(file_.get(), kLineBufferSize);
         return {};
@@ -282,7 +193,7 @@ public:
               std::string temporaryFolder)
         : screen_(screen),
           spec_(splitFileSpec(filespec)),
-          outputFolder_(outputFolder),
+          outputFolderPath_(outputFolder),
           temporaryFolder_(std::move(temporaryFolder)),
           log_(screen, joinPath(temporaryFolder_, kLogFileName)) {}
 
@@ -300,14 +211,14 @@ private:
 
     Screen& screen_;
     FileSpecParts spec_;
-    std::string outputFolder_;
+    std::string outputFolderPath_;
     std::string temporaryFolder_;
     Log log_;
     // Every input is opened in the folder that was searched, and every output
     // goes into the folder that was checked, whatever happens to their paths
     // during the run.
-    FileDescriptor inputFolderFd_;
-    FileDescriptor outputFolderFd_;
+    Folder searchedFolder_;
+    Folder outputFolder_;
     int outputFolderError_ = 0;  // why it could not be opened: reported at the first output
     std::vector<Job> jobs_;
     // One pair of buffers serves every file.
@@ -319,10 +230,7 @@ private:
 
 int FilterRun::run() {
     openFolders();
-    if (inputFolderFd_.isOpen()) {
-        for (FoundEntry& entry : findEntries(inputFolderFd_.get(), pattern()))
-            jobs_.push_back({std::move(entry)});
-    }
+    for (FoundEntry& entry : searchedFolder_.find(pattern())) jobs_.push_back({std::move(entry)});
     // Everything that could make an input file lose its content is refused
     // before anything at all is opened for writing.
     if (const int status = refuseUnsafeOutput(); status != 0) return status;
@@ -331,10 +239,8 @@ int FilterRun::run() {
         screen_.show("Error Opening Log File : " + log_.path() + "\n" + failure.text() +
                      "\nLog will be printed to screen");
     }
-    std::tm local{};
-    const std::time_t now = std::time(nullptr);
-    ::localtime_r(&now, &local);
-    if (const int error = log_.writeLine("Opened Log File : " + logDateText(local)); error != 0) {
+    if (const int error = log_.writeLine("Opened Log File : " + logDateText(localTime(std::time(nullptr))));
+        error != 0) {
         return failLogWrite(error);
     }
 
@@ -345,12 +251,12 @@ int FilterRun::run() {
     // A Filespec without a folder was searched in the current folder,
     // which the processing line and the input paths then name.
     if (spec_.folder.empty()) {
-        std::error_code ec;
-        const std::string current = std::filesystem::current_path(ec).string();
-        if (!ec) spec_.folder = current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
+        const std::string current = currentFolder();
+        if (!current.empty())
+            spec_.folder = isPathSeparator(current.back()) ? current : current + pathSeparator();
     }
     const std::string processing =
-        "Processing " + pattern() + " in " + inputFolder() + " to " + outputFolder_;
+        "Processing " + pattern() + " in " + inputFolder() + " to " + outputFolderPath_;
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
     screen_.show(processing + "\n");
 
@@ -363,38 +269,36 @@ int FilterRun::run() {
     std::string summary = "\nCompleted. Processed " + std::to_string(processedCount_) + " files, changed " +
                           std::to_string(changedCount_) + " files";
     if (changedCount_ > 0) {
-        summary += " written to " + outputFolder_ + "\nView " + log_.path() + " for list of files changed.\n";
+        summary +=
+            " written to " + outputFolderPath_ + "\nView " + log_.path() + " for list of files changed.\n";
     }
     screen_.show(summary);
     return 0;
 }
 
 void FilterRun::openFolders() {
-    const std::string input = inputFolder();
-    inputFolderFd_ =
-        FileDescriptor(::open(input.empty() ? "." : input.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    searchedFolder_.open(inputFolder(), true);
     // An empty Output Directory names no folder at all; taken as the root
     // folder, it would let the copies overwrite anything there.
-    if (outputFolder_.empty()) {
+    if (outputFolderPath_.empty()) {
         outputFolderError_ = ENOENT;
         return;
     }
-    outputFolderFd_ = FileDescriptor(::open(outputFolder_.c_str(), kFolderReference));
-    if (!outputFolderFd_.isOpen()) outputFolderError_ = errno;
+    outputFolderError_ = outputFolder_.open(outputFolderPath_, false);
 }
 
 // The log as the log's open would accept and empty it; nothing when there is
 // no log yet or when the open will refuse it anyway.
 std::optional<FileIdentity> FilterRun::logThatCouldBeEmptied() const {
-    struct stat info {};
-    if (::lstat(log_.path().c_str(), &info) != 0 || !unsafeLogReason(info).empty()) return std::nullopt;
-    return identityOf(info);
+    const auto facts = factsAt(log_.path(), false);
+    if (!facts || !unsafeLogReason(*facts).empty()) return std::nullopt;
+    return identityOf(facts);
 }
 
 int FilterRun::refuseUnsafeOutput() {
-    const auto outputFolder = identityOf(outputFolderFd_);  // none: reported at the first output file
-    const auto searchedFolder = identityOf(inputFolderFd_);
-    const auto logFolder = identityAt(AT_FDCWD, temporaryFolder_);
+    const auto outputFolder = outputFolder_.identity();  // none: reported at the first output file
+    const auto searchedFolder = searchedFolder_.identity();
+    const auto logFolder = identityOf(factsAt(temporaryFolder_, true));
     const auto logFile = logThatCouldBeEmptied();
     const bool intoInputFolder = outputFolder && outputFolder == searchedFolder;
     // A log with no other name is an input only through a link or as the
@@ -403,32 +307,33 @@ int FilterRun::refuseUnsafeOutput() {
     for (Job& job : jobs_) {
         if (job.entry.isFolder) continue;
         if (intoInputFolder) {
-            screen_.show("Output Directory " + outputFolder_ +
+            screen_.show("Output Directory " + outputFolderPath_ +
                          " is the folder of the input files: the copies would overwrite them.\n"
                          "Choose another Output Directory. Nothing was written.\n");
             return 1;
         }
         const std::string& name = job.entry.name;
         const std::string inputPath = inputFolder() + name;
-        const std::string outputPath = joinPath(outputFolder_, name);
+        const std::string outputPath = joinPath(outputFolderPath_, name);
         // The input is looked up only where a link could lead from it to the
         // output or to the log.
         std::optional<std::optional<FileIdentity>> input;
         const auto inputIdentity = [&]() {
-            if (!input) input = identityAt(inputFolderFd_.get(), name);
+            if (!input) input = identityOf(searchedFolder_.facts(name, true));
             return *input;
         };
-        struct stat info {};
-        if (outputFolder && ::fstatat(outputFolderFd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            const bool link = S_ISLNK(info.st_mode);
+        std::optional<FileFacts> output = outputFolder ? outputFolder_.facts(name, false) : std::nullopt;
+        if (output) {
+            const bool link = output->isLink;
             // A link is judged by what it leads to; one that leads nowhere is
             // replaced like a missing file.
-            if (!link || ::fstatat(outputFolderFd_.get(), name.c_str(), &info, 0) == 0) {
-                job.output = {true, S_ISDIR(info.st_mode), static_cast<mode_t>(info.st_mode & 0777)};
+            if (link) output = outputFolder_.facts(name, true);
+            if (output) {
+                job.output = {output};
                 // A plain input and a plain output with no other name are two
                 // files, as they lie in two folders.
-                const bool outputHasOneName = !link && S_ISREG(info.st_mode) && info.st_nlink == 1;
-                if (!(job.entry.isPlainFile && outputHasOneName) && inputIdentity() == identityOf(info)) {
+                const bool outputHasOneName = !link && output->isRegular && output->nameCount == 1;
+                if (!(job.entry.isPlainFile && outputHasOneName) && inputIdentity() == output->identity) {
                     screen_.show(
                         "Output file " + outputPath + " is the input file " + inputPath +
                         " itself (a link): writing it would destroy the input.\n"
@@ -459,17 +364,14 @@ int FilterRun::processFile(const Job& job) {
     const std::string& name = job.entry.name;
     const std::string inputPath = inputFolder() + name;
     FileDescriptor input;
-    struct stat inputInfo {};
-    if (const OpenFailure failure =
-            openRegularFile(inputFolderFd_.get(), name.c_str(), O_RDONLY, input, inputInfo)) {
+    if (const OpenFailure failure = searchedFolder_.openForReading(name, input)) {
         return fail("Error opening " + inputPath + "\n" + failure.text() + "\n", true);
     }
-    // O_NONBLOCK stays set: a regular file's reads do not heed it.
 
-    const std::string outputPath = joinPath(outputFolder_, name);
+    const std::string outputPath = joinPath(outputFolderPath_, name);
     ReplacementFile output;
-    const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output)
-                                                     : outputFolderError_;
+    const int outputError =
+        outputFolder_.isOpen() ? output.create(outputFolder_, name, job.output) : outputFolderError_;
     if (outputError != 0) {
         return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
     }
@@ -527,15 +429,10 @@ int FilterRun::failLogWrite(int error) {
 }  // namespace
 
 std::string temporaryFolder(const EnvironmentLookup& environment) {
-#ifdef _WIN32
-    constexpr std::array<const char*, 2> kVariables = {"TEMP", "TMP"};
-#else
-    constexpr std::array<const char*, 3> kVariables = {"TEMP", "TMP", "TMPDIR"};
-#endif
-    for (const char* name : kVariables) {
-        if (auto value = environment(name); value && !value->empty()) return *value;
+    for (const std::string_view name : temporaryFolderVariables()) {
+        if (auto value = environment(std::string(name)); value && !value->empty()) return *value;
     }
-    return std::string(kLastResortTemporaryFolder);
+    return std::string(lastResortTemporaryFolder());
 }
 
 std::string logDateText(const std::tm& local) {

@@ -1,13 +1,8 @@
 #include "filter/FileSearch.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "filter/System.h"
 
 #include <algorithm>
-#include <memory>
-#include <utility>
 
 namespace hashfix {
 
@@ -55,38 +50,37 @@ bool searchOrder(const FoundEntry& a, const FoundEntry& b) {
     return x < y;
 }
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 }  // namespace
 
-bool isPathSeparator(char c) {
-#ifdef _WIN32
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
-}
-
-FileSpecParts splitFileSpec(std::string_view filespec) {
+FileSpecParts splitFileSpec(std::string_view filespec, bool (*leadByte)(char)) {
     FileSpecParts parts;
-#ifdef _WIN32
-    if (filespec.size() >= 2 && filespec[1] == ':') {
-        parts.drive = filespec.substr(0, 2);
-        filespec.remove_prefix(2);
-    }
-#endif
+    const std::size_t driveLength = drivePartLength(filespec);
+    parts.drive = filespec.substr(0, driveLength);
+    filespec.remove_prefix(driveLength);
+    // A double-byte character is stepped over whole: its second byte may be
+    // a backslash or a dot that is neither.
     std::size_t folderEnd = 0;
+    std::size_t lastDot = std::string_view::npos;
     for (std::size_t i = 0; i < filespec.size(); ++i) {
-        if (isPathSeparator(filespec[i])) folderEnd = i + 1;
+        if (leadByte(filespec[i]) && i + 1 < filespec.size()) {
+            ++i;
+        } else if (isPathSeparator(filespec[i])) {
+            folderEnd = i + 1;
+            lastDot = std::string_view::npos;
+        } else if (filespec[i] == '.') {
+            lastDot = i;
+        }
     }
     parts.folder = filespec.substr(0, folderEnd);
     const std::string_view rest = filespec.substr(folderEnd);
-    const std::size_t dot = rest.rfind('.');
+    const std::size_t dot = lastDot == std::string_view::npos ? std::string_view::npos : lastDot - folderEnd;
     parts.name = rest.substr(0, dot);
     if (dot != std::string_view::npos) parts.extension = rest.substr(dot);
     return parts;
+}
+
+FileSpecParts splitFileSpec(std::string_view filespec) {
+    return splitFileSpec(filespec, isLeadByte);
 }
 
 bool matchesWildcard(std::string_view pattern, std::string_view name) {
@@ -103,35 +97,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                       [](char l, char r) { return foldCase(l) == foldCase(r); });
 }
 
-std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern) {
-    std::vector<FoundEntry> found;
-    // The listing gets a descriptor of its own, which closedir closes.
-    const int listingFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (listingFd < 0) return found;
-    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listingFd));
-    if (!dir) {
-        ::close(listingFd);
-        return found;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || !matchesWildcard(pattern, name)) continue;
-        FoundEntry item{std::string(name)};
-        if (entry->d_type == DT_REG) {
-            item.isPlainFile = true;
-        } else if (entry->d_type == DT_DIR) {
-            item.isFolder = true;
-        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            // The folder flag is that of what the entry leads to, as the
-            // original platform's search sees it; a link that leads nowhere
-            // is a file that cannot be opened.
-            struct stat info {};
-            item.isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-        }
-        found.push_back(std::move(item));
-    }
-    std::sort(found.begin(), found.end(), searchOrder);
-    return found;
+void sortInSearchOrder(std::vector<FoundEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), searchOrder);
 }
 
 }  // namespace hashfix

@@ -6,15 +6,6 @@
 
 namespace hashfix {
 
-// The separator that joins folder and name on this platform.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
-
-bool isPathSeparator(char c);
-
 // The parts of a Filespec. Concatenated they give the Filespec back.
 struct FileSpecParts {
     std::string drive;      // "c:" on Windows; always empty on POSIX
@@ -23,7 +14,11 @@ struct FileSpecParts {
     std::string extension;  // from that '.' on
 };
 
+// The separators are those of the system (filter/System.h), and so are the
+// double-byte characters stepped over; the second form takes the test for
+// their first bytes from the caller.
 FileSpecParts splitFileSpec(std::string_view filespec);
+FileSpecParts splitFileSpec(std::string_view filespec, bool (*leadByte)(char));
 
 // '*' matches any run of characters, '?' exactly one; letters match without
 // regard to case. As on the original platform, a pattern ending in ".*" also
@@ -42,11 +37,8 @@ struct FoundEntry {
     bool isPlainFile = false;
 };
 
-// The entries of the open folder whose names match the pattern (a Filespec's
-// name and extension parts), "." and ".." left out, in a stable order: by
-// name without regard to case. Empty when the folder cannot be read. The
-// kind comes from the directory entry where the file system gives it; only
-// links and entries of unknown kind are looked up.
-std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern);
+// By name without regard to case, names that differ only in case by their
+// bytes: the order of the search, whatever order the system lists them in.
+void sortInSearchOrder(std::vector<FoundEntry>& entries);
 
 }  // namespace hashfix

@@ -4,6 +4,8 @@
 
 namespace hashfix {
 
+class Folder;
+
 // The output that is being written under its temporary name, kept where a
 // signal handler can reach it: a signal that ends the run removes it first,
 // so that an interrupted run leaves the output folder as it was.
@@ -14,14 +16,16 @@ inline constexpr std::size_t kPendingNameCapacity = 64;
 // From now on SIGINT, SIGTERM and SIGHUP remove the pending file and then end
 // the program by the same signal, so that the caller sees it (a shell shows
 // 128 + its number). A signal that was ignored when the program started, as
-// under nohup, stays ignored.
+// under nohup, stays ignored. On Windows Ctrl+C, Ctrl+Break and the closing
+// of the console do the same, and the program ends with the status the
+// system gives a run ended by Ctrl+C.
 void removePendingFileOnTermination();
 
-// The file `name` (shorter than kPendingNameCapacity) in the folder open as
-// folderFd is the pending file. Mark it before the file is created: removing
+// The file `name` (shorter than kPendingNameCapacity) in the open folder is
+// the pending file. Mark it before the file is created: removing
 // a name that was never created does no harm, a file created before it was
 // marked could be left behind.
-void setPendingFile(int folderFd, const char* name);
+void setPendingFile(const Folder& folder, const char* name);
 
 // Nothing is pending any more: the file was renamed into place or removed.
 void clearPendingFile();

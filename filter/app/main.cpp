@@ -1,8 +1,8 @@
 #include "filter/Command.h"
 #include "filter/PendingFile.h"
+#include "filter/System.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +22,7 @@ public:
 int main(int argc, char** argv) {
     // A write past the file size limit is then a failed write that is reported
     // and cleaned up, instead of a signal that ends the run midway.
-    std::signal(SIGXFSZ, SIG_IGN);
+    hashfix::prepareProcess();
     // An interrupted run leaves no half-written output behind.
     hashfix::removePendingFileOnTermination();
 

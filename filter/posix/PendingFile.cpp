@@ -1,5 +1,7 @@
 #include "filter/PendingFile.h"
 
+#include "filter/Folder.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,7 +43,8 @@ void removePendingFileOnTermination() {
     }
 }
 
-void setPendingFile(int folderFd, const char* name) {
+void setPendingFile(const Folder& folder, const char* name) {
+    const int folderFd = static_cast<int>(folder.handle());
     pendingFolder = -1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const std::size_t length = std::strlen(name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 namespace hashfix {
@@ -18,6 +19,16 @@ void PrintTo(const TempCase& c, std::ostream* os) {
 
 class TemporaryFolder : public ::testing::TestWithParam<TempCase> {};
 
+// The variables set, in their order, and the folder taken.
+std::string TempCaseName(const ::testing::TestParamInfo<TempCase>& info) {
+    std::string name;
+    for (const auto& [variable, value] : info.param.environment)
+        name += variable + (value.empty() ? "Empty" : "") + "_";
+    name += "gives_";
+    for (const char c : info.param.folder) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
 TEST_P(TemporaryFolder, TakesTheFirstVariableThatIsSet) {
     const auto& variables = GetParam().environment;
     const EnvironmentLookup lookup = [&variables](const std::string& name) -> std::optional<std::string> {
@@ -28,15 +39,30 @@ TEST_P(TemporaryFolder, TakesTheFirstVariableThatIsSet) {
     EXPECT_EQ(temporaryFolder(lookup), GetParam().folder);
 }
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Windows, TemporaryFolder,
+                         ::testing::Values(TempCase{{{"TEMP", "d:\\t1"}, {"TMP", "d:\\t2"}}, "d:\\t1"},
+                                           TempCase{{{"TMP", "d:\\t2"}}, "d:\\t2"},
+                                           // No TMPDIR on Windows: the last resort is the root of drive c.
+                                           TempCase{{{"TMPDIR", "d:\\t3"}}, "c:"}, TempCase{{}, "c:"},
+                                           // Used as it is, even when it names no folder.
+                                           TempCase{{{"TEMP", "q:\\no\\such\\"}, {"TMP", "d:\\t2"}},
+                                                    "q:\\no\\such\\"},
+                                           // An empty variable counts as not set.
+                                           TempCase{{{"TEMP", ""}, {"TMP", "d:\\t2"}}, "d:\\t2"}),
+                         TempCaseName);
+#else
 INSTANTIATE_TEST_SUITE_P(
-    Table, TemporaryFolder,
+    Posix, TemporaryFolder,
     ::testing::Values(TempCase{{{"TEMP", "/t1"}, {"TMP", "/t2"}, {"TMPDIR", "/t3"}}, "/t1"},
                       TempCase{{{"TMP", "/t2"}, {"TMPDIR", "/t3"}}, "/t2"},
                       TempCase{{{"TMPDIR", "/t3"}}, "/t3"}, TempCase{{}, "/tmp"},
                       // Used as it is, even when it names no folder.
                       TempCase{{{"TEMP", "/no/such/folder/"}, {"TMP", "/t2"}}, "/no/such/folder/"},
                       // An empty variable counts as not set.
-                      TempCase{{{"TEMP", ""}, {"TMP", "/t2"}}, "/t2"}));
+                      TempCase{{{"TEMP", ""}, {"TMP", "/t2"}}, "/t2"}),
+    TempCaseName);
+#endif
 
 TEST(LogDateText, HasTheFixedFormWithTwoDigitFields) {
     std::tm time{};

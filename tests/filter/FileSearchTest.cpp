@@ -1,11 +1,15 @@
 #include "filter/FileSearch.h"
+#include "filter/Folder.h"
 
 #include "tests/filter/FilterTestSupport.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace hashfix {
 namespace {
@@ -24,6 +28,36 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
 
 class SplitFileSpec : public ::testing::TestWithParam<SplitCase> {};
 
+// The Filespec with its signs spelt out.
+std::string SplitCaseName(const ::testing::TestParamInfo<SplitCase>& info) {
+    std::string name;
+    for (const char c : info.param.filespec) {
+        switch (c) {
+            case '\\':
+                name += "_bs_";
+                break;
+            case '/':
+                name += "_sl_";
+                break;
+            case ':':
+                name += "_colon_";
+                break;
+            case '.':
+                name += "_dot_";
+                break;
+            case '*':
+                name += "_star_";
+                break;
+            case '?':
+                name += "_any_";
+                break;
+            default:
+                name += std::isalnum(static_cast<unsigned char>(c)) ? std::string(1, c) : "_";
+        }
+    }
+    return name.empty() ? "empty" : name + "_" + std::to_string(info.index);
+}
+
 TEST_P(SplitFileSpec, IntoFolderNameAndExtension) {
     const FileSpecParts got = splitFileSpec(GetParam().filespec);
     const FileSpecParts& want = GetParam().parts;
@@ -40,9 +74,44 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitFileSpec,
                                            SplitCase{"rep.d/name", {"", "rep.d/", "name", ""}},
                                            SplitCase{"rep/", {"", "rep/", "", ""}},
                                            SplitCase{".profile", {"", "", "", ".profile"}},
-                                           // No drive on POSIX: the colon is part of the name.
-                                           SplitCase{"c:x.sqr", {"", "", "c:x", ".sqr"}},
-                                           SplitCase{"", {"", "", "", ""}}));
+                                           SplitCase{"", {"", "", "", ""}}),
+                         SplitCaseName);
+
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Windows, SplitFileSpec,
+                         ::testing::Values(SplitCase{"c:x.sqr", {"c:", "", "x", ".sqr"}},
+                                           SplitCase{"D:\\SRC\\*.SQ?", {"D:", "\\SRC\\", "*", ".SQ?"}},
+                                           SplitCase{"d:\\a/b\\c.d\\e", {"d:", "\\a/b\\c.d\\", "e", ""}},
+                                           SplitCase{"\\\\host\\share\\x.sqc",
+                                                     {"", "\\\\host\\share\\", "x", ".sqc"}}),
+                         SplitCaseName);
+#else
+INSTANTIATE_TEST_SUITE_P(Posix, SplitFileSpec,
+                         ::testing::Values(
+                             // No drive on POSIX: the colon is part of the name.
+                             SplitCase{"c:x.sqr", {"", "", "c:x", ".sqr"}},
+                             // A backslash is a character of the name.
+                             SplitCase{"a\\b.sqr", {"", "", "a\\b", ".sqr"}}),
+                         SplitCaseName);
+#endif
+
+// The first bytes of Shift-JIS, the double-byte code page whose characters
+// can end in a backslash: 0x95 0x5C is one character.
+bool ShiftJisLeadByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+TEST(SplitFileSpecInADoubleByteCodePage, StepsOverEachCharacterWhole) {
+    // The second byte is a separator only on Windows, and never a dot: the
+    // rule holds on both, and is seen at work on Windows.
+    const FileSpecParts parts = splitFileSpec("rep\x95\\x/\x95\\*.sqr", ShiftJisLeadByte);
+    EXPECT_EQ(parts.folder, "rep\x95\\x/");
+    EXPECT_EQ(parts.name, "\x95\\*");
+    EXPECT_EQ(parts.extension, ".sqr");
+    // A lead byte at the very end has no second byte to take along.
+    EXPECT_EQ(splitFileSpec("a/b\x95", ShiftJisLeadByte).name, "b\x95");
+}
 
 struct MatchCase {
     std::string pattern;
@@ -102,14 +171,14 @@ INSTANTIATE_TEST_SUITE_P(Table, EqualsIgnoringCase,
                                            // Bytes from 0x80 up are compared as they are.
                                            SameNameCase{"\xC4", "\xE4", false}));
 
-// The entries of the folder at path; -1 stands for a folder that cannot be opened.
+// The entries of the folder at path, none when it cannot be opened.
 std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<FoundEntry> found = findEntries(fd, pattern);
-    if (fd >= 0) ::close(fd);
-    return found;
+    Folder open;
+    open.open(folder.string(), true);
+    return open.find(pattern);
 }
 
+#ifndef _WIN32
 TEST(FindEntries, ListsMatchingNamesInOrderWithTheirKind) {
     ScratchDir dir;
     WriteFile(dir.path() / "b.sqc", "");
@@ -139,6 +208,7 @@ TEST(FindEntries, ListsMatchingNamesInOrderWithTheirKind) {
                                       {"pipe.sqr", false, false},
                                       {"to-a.sqr", false, false}}));
 }
+#endif
 
 TEST(FindEntries, FindsNothingInAMissingFolderAndNeverTheDotEntries) {
     ScratchDir dir;

@@ -4,10 +4,16 @@
 // for the built program. The filter shares nothing with the rest of the
 // project; its tests share only the header-only child runner.
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include "filter/TextIo.h"
 #include "tests/support/ChildProgram.h"
 #include "tests/support/ScratchFiles.h"
 
@@ -43,8 +50,10 @@ public:
 struct RunOptions {
     fs::path workingFolder = {};
     std::map<std::string, std::string> environment = {};
+#ifndef _WIN32
     std::optional<rlim_t> fileSizeLimit = {};  // RLIMIT_FSIZE for the run, SIGXFSZ ignored
     std::optional<uid_t> user = {};            // run as this user (and its group) when root
+#endif
 };
 
 struct RunResult {
@@ -55,6 +64,14 @@ struct RunResult {
 // Runs the built hashfix with the arguments, in a child of its own. What it
 // writes to standard error goes on to the test's own, as a child's would.
 inline RunResult RunHashfix(const std::vector<std::string>& arguments, const RunOptions& options) {
+#ifdef _WIN32
+    // hashfix takes its text in the system's 8-bit code page.
+    schemagen::testing::ProgramRun run{.program = HASHFIX_PATH,
+                                       .arguments = arguments,
+                                       .environment = options.environment,
+                                       .workingFolder = options.workingFolder,
+                                       .codePage = CP_ACP};
+#else
     schemagen::testing::ProgramRun run{.program = HASHFIX_PATH,
                                        .arguments = arguments,
                                        .environment = options.environment,
@@ -66,10 +83,23 @@ inline RunResult RunHashfix(const std::vector<std::string>& arguments, const Run
         const gid_t group = account != nullptr ? account->pw_gid : *options.user;
         run.account = schemagen::testing::Account{*options.user, group, true};
     }
+#endif
     const schemagen::testing::ProgramResult result = schemagen::testing::RunProgram(run);
     if (!result.startError.empty()) std::cerr << "hashfix not started: " << result.startError << '\n';
     std::cerr << result.err;
     return {result.out, result.status};
+}
+
+// The file opened as the program opens it, by the run-time library's
+// descriptor: for reading, or created (emptied) for writing.
+inline FileDescriptor OpenDescriptor(const fs::path& path, bool forWriting) {
+#ifdef _WIN32
+    const int flags = forWriting ? _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY : _O_RDONLY | _O_BINARY;
+    return FileDescriptor(::_wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE));
+#else
+    return FileDescriptor(forWriting ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                     : ::open(path.c_str(), O_RDONLY));
+#endif
 }
 
 // A scratch folder with the input, output and temporary folders of a run, and

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
 #include <string>
 #include <vector>
 
@@ -23,7 +21,7 @@ std::vector<std::string> ReadPieces(const std::string& content, std::size_t buff
     ScratchDir dir;
     const auto path = dir.path() / "input";
     WriteFile(path, content);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY));
+    FileDescriptor fd = testing::OpenDescriptor(path, false);
     TextModeReader reader(fd.get(), bufferSize);
     std::vector<std::string> pieces;
     PieceRun run;
@@ -138,8 +136,8 @@ TEST(FilterPipeline, WritesWhatTheRuleMakesOfEachPiece) {
         for (const std::size_t bufferSize : {std::size_t{4096}, std::size_t{5000}, std::size_t{1 << 16}}) {
             ScratchDir dir;
             WriteFile(dir.path() / "in", raw);
-            FileDescriptor in(::open((dir.path() / "in").c_str(), O_RDONLY));
-            FileDescriptor out(::open((dir.path() / "out").c_str(), O_WRONLY | O_CREAT, 0600));
+            FileDescriptor in = testing::OpenDescriptor(dir.path() / "in", false);
+            FileDescriptor out = testing::OpenDescriptor(dir.path() / "out", true);
             TextModeReader reader(in.get(), bufferSize);
             TextModeWriter writer(out.get(), bufferSize);
             bool changed = false;
@@ -157,6 +155,7 @@ TEST(FilterPipeline, WritesWhatTheRuleMakesOfEachPiece) {
     }
 }
 
+#ifndef _WIN32
 TEST(TextModeReader, ReportsAFailedRead) {
     // A folder opens but cannot be read.
     ScratchDir dir;
@@ -166,11 +165,12 @@ TEST(TextModeReader, ReportsAFailedRead) {
     EXPECT_FALSE(reader.next(run));
     EXPECT_EQ(reader.error(), EISDIR);
 }
+#endif
 
 TEST(TextModeWriter, WritesEveryLineEndAsCrLf) {
     ScratchDir dir;
     const auto path = dir.path() / "output";
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT, 0600));
+    FileDescriptor fd = testing::OpenDescriptor(path, true);
     TextModeWriter writer(fd.get(), 8);  // small, so that the buffer fills up
     EXPECT_TRUE(writer.write("one\ntwo\n\nthree, four and more "));
     std::string mixed = "\na\r\nb\n\r\r\nc\r";
@@ -183,6 +183,7 @@ TEST(TextModeWriter, WritesEveryLineEndAsCrLf) {
     EXPECT_EQ(ReadFile(path), "one\r\ntwo\r\n\r\nthree, four and more \r\na\r\nb\r\n\r\r\nc\rd\r\ne\r\n");
 }
 
+#ifndef _WIN32
 TEST(TextModeWriter, KeepsTheFirstFailure) {
     FileDescriptor fd(::open("/dev/full", O_WRONLY));
     if (!fd.isOpen()) GTEST_SKIP() << "no /dev/full on this system";
@@ -192,6 +193,7 @@ TEST(TextModeWriter, KeepsTheFirstFailure) {
     EXPECT_FALSE(writer.flush());
     EXPECT_EQ(writer.error(), ENOSPC);
 }
+#endif
 
 }  // namespace
 }  // namespace hashfix

@@ -2,8 +2,12 @@
 
 // Runs a built program in a child of its own, with the arguments, the whole
 // environment, the standard input and the limits of the run set up just
-// before it starts, and captures what it prints.
+// before it starts, and captures what it prints. The Windows half is in
+// tests/support/win32/ChildProgram.h.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -12,6 +16,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +32,7 @@
 
 namespace schemagen::testing {
 
+#ifndef _WIN32
 // The user a program is run as.
 struct Account {
     uid_t uid = 0;
@@ -34,17 +40,25 @@ struct Account {
     bool switchTo = false;  // the child must change to this user before the program starts
 };
 
+#endif
+
 struct ProgramRun {
     std::string program = {};
     std::vector<std::string> arguments = {};
     std::map<std::string, std::string> environment = {};  // the whole environment of the run
     std::filesystem::path workingFolder = {};
     std::string standardInput = {};
+#ifdef _WIN32
+    // The code page of the arguments' and the environment's text: UTF-8, or
+    // the system's 8-bit code page for a program that takes its text in it.
+    unsigned codePage = CP_UTF8;
+#else
     // RLIMIT_FSIZE, as a shell's ulimit sets it: SIGXFSZ keeps its default
     // action, so a program that does not deal with the signal is ended by it.
     std::optional<rlim_t> fileSizeLimit = {};
     bool ignoreFileSizeSignal = false;    // SIGXFSZ ignored by the one who starts the program
     std::optional<Account> account = {};  // run as this user
+#endif
     // A run that goes on longer is ended and reported as hung; none: only the
     // test runner's own time-out guards it.
     std::optional<std::chrono::seconds> hangLimit = {};
@@ -67,6 +81,11 @@ inline std::ostream& operator<<(std::ostream& os, const ProgramResult& r) {
     return os << "\nstdout: " << r.out << "\nstderr: " << r.err;
 }
 
+#ifdef _WIN32
+}  // namespace schemagen::testing
+
+#include "tests/support/win32/ChildProgram.h"
+#else
 namespace detail {
 
 // In the child: reports why the start failed through the pipe and ends.
@@ -195,3 +214,4 @@ inline ProgramResult RunProgram(const ProgramRun& run) {
 }
 
 }  // namespace schemagen::testing
+#endif
