@@ -62,7 +62,7 @@ build_windows() {
     ctest --test-dir build-windows --output-on-failure -j "$(jobs)"
     echo "The Windows programs:"
     for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do
-        [ -f "$program" ] && echo "  $PWD/$program"
+        if [ -f "$program" ]; then echo "  $PWD/$program"; fi
     done
 }
 

@@ -12,6 +12,9 @@ if(NOT SCHEMAGEN_WINE64)
   return()
 endif()
 set(SCHEMAGEN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# Wine's drive Z: is the root of the Linux file system: the tests find the
+# sources and the built programs there.
+set(SCHEMAGEN_HOST_DRIVE "Z:")
 set(schemagen_wine_run ${CMAKE_BINARY_DIR}/wine-run)
 file(CONFIGURE OUTPUT ${schemagen_wine_run} @ONLY CONTENT [=[#!/bin/sh
 # Runs a Windows program of this build under Wine (made by cmake/WineEmulator.cmake).

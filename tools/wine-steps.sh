@@ -23,7 +23,8 @@ wine_start() {
         "$(wine_loader)" wineboot --init >"$WINEPREFIX.log" 2>&1
         wineserver -w
     fi
-    wineserver -p
+    # Already running (from an earlier run that was cut short) is fine too.
+    wineserver -p 2>/dev/null || true
     trap wine_stop EXIT
     # The first program of a session starts Wine's own services, which stay
     # with the server: started here, they hold none of a test's output pipes
