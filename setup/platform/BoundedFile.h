@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "setup/platform/PosixPipes.h"
+#include "setup/platform/posix/PosixPipes.h"
 
 namespace schemagen {
 

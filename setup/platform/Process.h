@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "setup/platform/PosixPipes.h"
+#include "setup/platform/posix/PosixPipes.h"
 
 namespace schemagen {
 

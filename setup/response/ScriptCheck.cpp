@@ -55,8 +55,8 @@ public:
     void ShowForm(Form& form) override { inner_.ShowForm(form); }
     void ShowModal(Form& form) override { inner_.ShowModal(form); }
     void ShowHelp(const std::string& helpFile, int context) override { inner_.ShowHelp(helpFile, context); }
-    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override {
-        inner_.WatchDescriptor(descriptor, std::move(onReadable));
+    void Watch(Watchable* source, std::function<void()> onNews) override {
+        inner_.Watch(source, std::move(onNews));
     }
     std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override {
         return inner_.AskSaveFileName(request);
