@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "setup/platform/TextRules.h"
 #include "setup/platform/PathStyle.h"
+#include "setup/platform/TextRules.h"
 
 namespace fs = std::filesystem;
 
