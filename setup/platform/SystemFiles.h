@@ -34,6 +34,9 @@ std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size, FileError& 
 // Closes the descriptor, which is gone afterwards whatever the result.
 bool CloseFile(int fd, FileError& error);
 
+// Whether the path leads to a regular file (through links).
+bool IsRegularFile(const std::string& path);
+
 // Waits until the system has the file's content on the disk.
 bool SyncToDisk(int fd, FileError& error);
 // Asks the system to start putting a part of the file on the disk; a hint,

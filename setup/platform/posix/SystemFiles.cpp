@@ -84,6 +84,11 @@ bool CloseFile(int fd, FileError& error) {
     return false;
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool SyncToDisk(int fd, FileError& error) {
     while (::fsync(fd) != 0) {
         if (errno == EINTR) continue;
