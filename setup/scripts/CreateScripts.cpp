@@ -10,6 +10,7 @@
 #include "setup/platform/StagedFile.h"
 #include "setup/platform/SystemCodePage.h"
 #include "setup/platform/TextRules.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/scripts/CleanupSql.h"
 #include "setup/scripts/GrantSection.h"
 #include "setup/scripts/ImportSection.h"
@@ -25,7 +26,7 @@ namespace {
 
 bool FolderExists(const std::string& text) {
     std::error_code ec;
-    return !text.empty() && std::filesystem::is_directory(text, ec);
+    return !text.empty() && std::filesystem::is_directory(PathFromUtf8(text), ec);
 }
 
 MessageRequest FolderError(const char* fieldName, const std::string& text) {
