@@ -1,7 +1,8 @@
-# What `cmake --install` puts in place: the two programs in bin/ and their
-# manual pages in share/man/man1/. The stand-in merge program is a test and
-# demo aid, so it is installed only when asked for. The programs carry their
-# help texts and pictures as Qt resources and need nothing else at run time.
+# What `cmake --install` puts in place: the two programs in bin/, their
+# manual pages in share/man/man1/ and their shell completion. The stand-in
+# merge program is a test and demo aid, so it is installed only when asked
+# for. The programs carry their help texts and pictures as Qt resources and
+# need nothing else at run time.
 include(GNUInstallDirs)
 
 option(SCHEMAGEN_INSTALL_MERGE_STAND_IN
@@ -32,3 +33,11 @@ foreach(page schemagen.1 hashfix.1)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${schemagen_man_pages})
 install(FILES ${schemagen_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
+
+# Shell completion, where bash-completion and zsh look for a program's own.
+foreach(program schemagen hashfix)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/${program}.bash
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program} COMPONENT programs)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/completion/_${program}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions COMPONENT programs)
+endforeach()
