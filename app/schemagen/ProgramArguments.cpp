@@ -76,12 +76,18 @@ std::string MeantOption(std::string_view typed, const std::vector<std::string_vi
     return begun == 1 ? std::string(only) : NearestName(typed, known);
 }
 
+// An option as written with two dashes (-check as --check).
+std::string WithTwoDashes(std::string_view option) {
+    std::string twoDashes = option.starts_with("--") ? "" : "-";
+    twoDashes.append(option);
+    return twoDashes;
+}
+
 // One of our own options after a single dash (-response, -chek): ours
 // misspelt, which Qt would otherwise be left to puzzle over.
 bool IsOwnOptionWithOneDash(std::string_view argument) {
     if (!argument.starts_with('-') || argument.starts_with("--")) return false;
-    const std::string twoDashes = "-" + std::string(argument.substr(0, argument.find('=')));
-    return !MeantOption(twoDashes, kOptions).empty();
+    return !MeantOption(WithTwoDashes(argument.substr(0, argument.find('='))), kOptions).empty();
 }
 
 std::optional<long long> PositiveSeconds(std::string_view text) {
@@ -201,8 +207,7 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
             for (const QtOption& qt : kQtOptions) qtNames.push_back("--" + std::string(qt.name));
             known.insert(known.end(), qtNames.begin(), qtNames.end());
         }
-        const std::string typed = unknownOption->starts_with("--") ? *unknownOption : "-" + *unknownOption;
-        const std::string nearest = MeantOption(typed, known);
+        const std::string nearest = MeantOption(WithTwoDashes(*unknownOption), known);
         return ArgumentError{"unknown option " + *unknownOption +
                              (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
                              " (see schemagen --help)"};
