@@ -7,7 +7,7 @@
 # word that begins with a dash as one of the program's options.
 
 _schemagen() {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev= before=
+    local cur=${COMP_WORDS[COMP_CWORD]} prev='' before=''
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     ((COMP_CWORD > 1)) && before=${COMP_WORDS[COMP_CWORD - 2]}
     COMPREPLY=()
@@ -15,7 +15,7 @@ _schemagen() {
     # The arguments before the current word, less the options and their
     # values (bash splits --response=file into three words); behind "--"
     # every word is an argument.
-    local i arguments=0 ended=
+    local i arguments=0 ended=''
     for ((i = 1; i < COMP_CWORD; i++)); do
         if [[ -n $ended ]]; then
             ((arguments++))
@@ -33,7 +33,7 @@ _schemagen() {
 
     if [[ -z $ended ]]; then
         # The option whose value is being completed, and that value so far.
-        local option=$prev value=$cur prefix=
+        local option=$prev value=$cur prefix=''
         if [[ $cur == = ]]; then
             value=
         elif [[ $prev == = ]]; then
