@@ -19,6 +19,17 @@ using testing::ReadmeBlock;
 using testing::ReplaceAll;
 using testing::ResponseModeFixture;
 
+// The access password the main job gives the sample's response file on
+// standard input; empty when the job gives none.
+std::string MainJobPassword() {
+    const std::string job = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/run-main-job.sh");
+    const std::string given = "printf '%s\\n' '";
+    const std::size_t at = job.find(given);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + given.size();
+    return job.substr(from, job.find('\'', from) - from);
+}
+
 class ResponseModeTest : public ::testing::Test, public ResponseModeFixture {
 protected:
     // A [Setup] section writing into the fixture's output folder, then the rest.
@@ -332,6 +343,11 @@ TEST_F(ResponseModeTest, TheReadmesExampleIsAWorkingResponseFile) {
         const std::size_t at = rsp.find(key);
         ASSERT_NE(at, std::string::npos) << key;
         const std::size_t lineEnd = rsp.find('\n', at);
+        if (key[0] == 'O') {
+            // The setup script holds the password: never into a folder everyone shares.
+            const std::string folder = rsp.substr(at + 10, lineEnd - at - 10);
+            EXPECT_FALSE(folder.starts_with("/tmp") || folder.starts_with("/var/tmp")) << folder;
+        }
         rsp.replace(at, lineEnd - at, key + (key[0] == 'O' ? Out() : Temp()).string());
     }
 
@@ -349,8 +365,11 @@ TEST_F(ResponseModeTest, TheReadmesScriptExcerptIsWhatTheSampleWrites) {
     const std::string excerpt = ReadmeBlock("## What schemagen writes", "```text\n");
     ASSERT_FALSE(excerpt.empty());
 
-    const ProgramResult run =
-        RunOnCd({"--response", (Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin"}, "secret1\n");
+    // With the password the main job gives, so that the README shows what the job writes.
+    const std::string password = MainJobPassword();
+    ASSERT_FALSE(password.empty()) << "no password in examples/run-main-job.sh";
+    const ProgramResult run = RunOnCd(
+        {"--response", (Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin"}, password + "\n");
     ASSERT_EQ(run.status, 0) << run.err;
     // The folders as the README's run had them.
     std::string script = ReadFile(Cd() / "scripts/HRDMOORA.LWS");

@@ -36,7 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // Used as it is, even when it names no folder.
                       TempCase{{{"TEMP", "/no/such/folder/"}, {"TMP", "/t2"}}, "/no/such/folder/"},
                       // An empty variable counts as not set.
-                      TempCase{{{"TEMP", ""}, {"TMP", "/t2"}}, "/t2"}));
+                      TempCase{{{"TEMP", ""}, {"TMP", "/t2"}}, "/t2"}),
+    [](const auto& info) {
+        // The variables set, an empty one marked so.
+        std::string name;
+        for (const auto& [variable, value] : info.param.environment) {
+            name += (name.empty() ? "" : "_") + variable + (value.empty() ? "Empty" : "");
+        }
+        return name.empty() ? std::string("NoneSet") : name;
+    });
 
 TEST(LogDateText, HasTheFixedFormWithTwoDigitFields) {
     std::tm time{};

@@ -1,6 +1,7 @@
 #include "filter/FileSearch.h"
 
 #include "tests/filter/FilterTestSupport.h"
+#include "tests/support/CaseName.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitFileSpec,
                                            SplitCase{".profile", {"", "", "", ".profile"}},
                                            // No drive on POSIX: the colon is part of the name.
                                            SplitCase{"c:x.sqr", {"", "", "c:x", ".sqr"}},
-                                           SplitCase{"", {"", "", "", ""}}));
+                                           SplitCase{"", {"", "", "", ""}}),
+                         [](const auto& info) {
+                             return schemagen::testing::SpelledName(info.param.filespec);
+                         });
 
 struct MatchCase {
     std::string pattern;
@@ -72,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"a*b*c", "aXbYbZ", false}, MatchCase{"exact.sqr", "EXACT.SQR", true},
                       MatchCase{"exact.sqr", "exact.sqrr", false},
                       // Bytes from 0x80 up are compared as they are.
-                      MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}));
+                      MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}),
+    [](const auto& info) {
+        return schemagen::testing::SpelledName(info.param.pattern) +
+               (info.param.matches ? "_matches_" : "_misses_") +
+               schemagen::testing::SpelledName(info.param.name);
+    });
 
 struct SameNameCase {
     std::string a;
@@ -100,7 +109,12 @@ INSTANTIATE_TEST_SUITE_P(Table, EqualsIgnoringCase,
                                            // Only A-Z fold; '@' and '[' lie 0x20 below '`' and '{'.
                                            SameNameCase{"@[", "`{", false},
                                            // Bytes from 0x80 up are compared as they are.
-                                           SameNameCase{"\xC4", "\xE4", false}));
+                                           SameNameCase{"\xC4", "\xE4", false}),
+                         [](const auto& info) {
+                             return schemagen::testing::SpelledName(info.param.a) +
+                                    (info.param.same ? "_same_as_" : "_differs_from_") +
+                                    schemagen::testing::SpelledName(info.param.b);
+                         });
 
 // The entries of the folder at path; -1 stands for a folder that cannot be opened.
 std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
