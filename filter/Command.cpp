@@ -1,5 +1,6 @@
 #include "filter/Command.h"
 
+#include "filter/FileAccess.h"
 #include "filter/FileSearch.h"
 #include "filter/FilterRule.h"
 #include "filter/PendingFile.h"
@@ -29,21 +30,6 @@ constexpr std::string_view kLastResortTemporaryFolder = "c:";
 constexpr std::string_view kLastResortTemporaryFolder = "/tmp";
 #endif
 
-// A folder opened only to name files in it: no read permission is needed,
-// just as for a path through it.
-#ifdef O_PATH
-constexpr int kFolderReference = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kFolderReference = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-
-// The reasons of the program's own for not opening a file, where the system
-// would have opened it.
-constexpr std::string_view kNotARegularFile = "Not a regular file";
-constexpr std::string_view kALinkNotFollowed = "A symbolic link, which is not followed";
-constexpr std::string_view kOwnedByAnotherUser = "Owned by another user";
-constexpr std::string_view kAnotherNameLeadsThere = "Another name leads to the same file (a hard link)";
-
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
@@ -53,69 +39,12 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino};
-}
-
-std::optional<FileIdentity> identityOf(const FileDescriptor& file) {
-    struct stat info {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0) return std::nullopt;
-    return identityOf(info);
-}
-
-// What the name in the folder (AT_FDCWD: a path) leads to, links followed;
-// nothing when it leads nowhere.
-std::optional<FileIdentity> identityAt(int folderFd, const std::string& name) {
-    struct stat info {};
-    if (::fstatat(folderFd, name.c_str(), &info, 0) != 0) return std::nullopt;
-    return identityOf(info);
-}
-
-// Why a file found under the log's name must not be written: the folder is
-// often shared, and anyone may have put something there first. Empty when
-// it is this user's own regular file that no other name leads to.
-std::string_view unsafeLogReason(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return kNotARegularFile;
-    if (info.st_uid != ::geteuid()) return kOwnedByAnotherUser;
-    if (info.st_nlink != 1) return kAnotherNameLeadsThere;
-    return {};
-}
-
-// Why a file could not be opened: the system's error number, or a reason of
-// the program's own.
-struct OpenFailure {
-    int error = 0;
-    std::string_view reason = {};
-
-    explicit operator bool() const { return error != 0 || !reason.empty(); }
-    std::string text() const { return reason.empty() ? errorText(error) : std::string(reason); }
-};
-
-// Opens the name in the folder (AT_FDCWD: a path) with `flags`. Opening never
-// waits (a FIFO without writer, a device), and what is not a regular file is
-// refused: its reads or writes could block or never end. On a failure after
-// the open, `file` holds the descriptor still.
-OpenFailure openRegularFile(int folderFd, const char* name, int flags, FileDescriptor& file,
-                            struct stat& info) {
-    const int fd = ::openat(folderFd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return {errno};
-    file = FileDescriptor(fd);
-    if (::fstat(fd, &info) != 0) return {errno};
-    if (!S_ISREG(info.st_mode)) return {0, kNotARegularFile};
-    return {};
-}
-
 // What the output folder held under an input's name before the run.
 struct OutputBefore {
     bool exists = false;
     bool isFolder = false;
     mode_t permissions = 0;
+    bool ours = false;  // the file belongs to the one who runs the program
 };
 
 // The temporary names are hard to guess, so that no one can put a file in
@@ -149,18 +78,24 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile() { discard(); }
 
-    // Returns 0 or the error number.
-    int create(int folderFd, const std::string& name, const OutputBefore& before) {
+    // Returns 0 or the error number. `input` is what the input's open found,
+    // `creationMask` the process's file creation mask.
+    int create(int folderFd, const std::string& name, const OutputBefore& before, const struct stat& input,
+               mode_t creationMask) {
         // The rename would fail on a folder only after the whole file was written.
         if (before.isFolder) return EISDIR;
         // The rename needs only the folder's permission: a copy its owner
         // protected from writing must not be replaced behind their back.
         if (before.exists && ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-        // A new output gets what the run-time library's create gives (0666
-        // less the umask); a replaced one keeps its mode. The temporary file
-        // is never more open than the final one will be, as a reader that
-        // opened it early would keep reading.
-        const mode_t mode = before.exists ? before.permissions : 0666;
+        // The user's own output keeps the mode they gave it. Any other output
+        // gets what the run-time library's create gives (0666 less the umask),
+        // but never more than its input gives: a copy must not let anyone
+        // read what they could not read before. The group's bits wait until
+        // the file's group is known. The temporary file is never more open
+        // than the final one will be, as a reader that opened it early would
+        // keep reading.
+        const bool keepsItsMode = before.exists && before.ours;
+        const mode_t mode = keepsItsMode ? before.permissions : copyPermissions(input.st_mode, false);
         for (int attempt = 0; attempt < 100 && !fd_.isOpen(); ++attempt) {
             std::string temporaryName = makeTemporaryName();
             setPendingFile(folderFd, temporaryName.c_str());
@@ -178,9 +113,18 @@ public:
             temporaryName_ = std::move(temporaryName);
         }
         if (!fd_.isOpen()) return EEXIST;
-        // The umask took its share of the kept mode too. Where the file
-        // system has no permissions to set, the content still counts.
-        if (before.exists) (void)::fchmod(fd_.get(), before.permissions);
+        // Where the file system has no permissions to set, the content still counts.
+        if (keepsItsMode) {
+            // The umask took its share of the kept mode too.
+            (void)::fchmod(fd_.get(), before.permissions);
+        } else if (const mode_t withGroup = copyPermissions(input.st_mode, true); withGroup != mode) {
+            // The input's group may get its bits back where it is the copy's
+            // group too (a folder's set-group-ID bit can make it another).
+            struct stat created {};
+            if (::fstat(fd_.get(), &created) == 0 && created.st_gid == input.st_gid) {
+                (void)::fchmod(fd_.get(), withGroup & ~creationMask);
+            }
+        }
         return 0;
     }
 
@@ -284,7 +228,8 @@ public:
           spec_(splitFileSpec(filespec)),
           outputFolder_(outputFolder),
           temporaryFolder_(std::move(temporaryFolder)),
-          log_(screen, joinPath(temporaryFolder_, kLogFileName)) {}
+          log_(screen, joinPath(temporaryFolder_, kLogFileName)),
+          creationMask_(fileCreationMask()) {}
 
     int run();
 
@@ -309,6 +254,7 @@ private:
     FileDescriptor inputFolderFd_;
     FileDescriptor outputFolderFd_;
     int outputFolderError_ = 0;  // why it could not be opened: reported at the first output
+    mode_t creationMask_;
     std::vector<Job> jobs_;
     // One pair of buffers serves every file.
     TextModeReader reader_{-1};
@@ -424,7 +370,8 @@ int FilterRun::refuseUnsafeOutput() {
             // A link is judged by what it leads to; one that leads nowhere is
             // replaced like a missing file.
             if (!link || ::fstatat(outputFolderFd_.get(), name.c_str(), &info, 0) == 0) {
-                job.output = {true, S_ISDIR(info.st_mode), static_cast<mode_t>(info.st_mode & 0777)};
+                job.output = {true, S_ISDIR(info.st_mode), static_cast<mode_t>(info.st_mode & 0777),
+                              info.st_uid == ::geteuid()};
                 // A plain input and a plain output with no other name are two
                 // files, as they lie in two folders.
                 const bool outputHasOneName = !link && S_ISREG(info.st_mode) && info.st_nlink == 1;
@@ -460,15 +407,15 @@ int FilterRun::processFile(const Job& job) {
     const std::string inputPath = inputFolder() + name;
     FileDescriptor input;
     struct stat inputInfo {};
-    if (const OpenFailure failure =
-            openRegularFile(inputFolderFd_.get(), name.c_str(), O_RDONLY, input, inputInfo)) {
+    if (const OpenFailure failure = openInputFile(inputFolderFd_.get(), name, input, inputInfo)) {
         return fail("Error opening " + inputPath + "\n" + failure.text() + "\n", true);
     }
     // O_NONBLOCK stays set: a regular file's reads do not heed it.
 
     const std::string outputPath = joinPath(outputFolder_, name);
     ReplacementFile output;
-    const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output)
+    const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output,
+                                                                     inputInfo, creationMask_)
                                                      : outputFolderError_;
     if (outputError != 0) {
         return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
