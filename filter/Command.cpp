@@ -4,6 +4,7 @@
 #include "filter/FileSearch.h"
 #include "filter/FilterRule.h"
 #include "filter/PendingFile.h"
+#include "filter/ShownName.h"
 #include "filter/TextIo.h"
 
 #include <fcntl.h>
@@ -242,6 +243,12 @@ private:
     int failLogWrite(int error);
     std::string inputFolder() const { return spec_.drive + spec_.folder; }
     std::string pattern() const { return spec_.name + spec_.extension; }
+    // The names and paths as the screen and the log show them.
+    std::string shownInputPath(const std::string& name) const { return shownName(inputFolder() + name); }
+    std::string shownOutputPath(const std::string& name) const {
+        return shownName(joinPath(outputFolder_, name));
+    }
+    std::string shownLogPath() const { return shownName(log_.path()); }
 
     Screen& screen_;
     FileSpecParts spec_;
@@ -274,7 +281,7 @@ int FilterRun::run() {
     if (const int status = refuseUnsafeOutput(); status != 0) return status;
 
     if (const OpenFailure failure = log_.open()) {
-        screen_.show("Error Opening Log File : " + log_.path() + "\n" + failure.text() +
+        screen_.show("Error Opening Log File : " + shownLogPath() + "\n" + failure.text() +
                      "\nLog will be printed to screen");
     }
     std::tm local{};
@@ -285,7 +292,9 @@ int FilterRun::run() {
     }
 
     if (jobs_.empty()) {
-        return fail("No Files Found matching : " + pattern() + " in " + inputFolder() + "\n", true);
+        return fail(
+            "No Files Found matching : " + shownName(pattern()) + " in " + shownName(inputFolder()) + "\n",
+            true);
     }
     screen_.show("working...\n");
     // A Filespec without a folder was searched in the current folder,
@@ -295,8 +304,8 @@ int FilterRun::run() {
         const std::string current = std::filesystem::current_path(ec).string();
         if (!ec) spec_.folder = current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
     }
-    const std::string processing =
-        "Processing " + pattern() + " in " + inputFolder() + " to " + outputFolder_;
+    const std::string processing = "Processing " + shownName(pattern()) + " in " + shownName(inputFolder()) +
+                                   " to " + shownName(outputFolder_);
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
     screen_.show(processing + "\n");
 
@@ -309,7 +318,8 @@ int FilterRun::run() {
     std::string summary = "\nCompleted. Processed " + std::to_string(processedCount_) + " files, changed " +
                           std::to_string(changedCount_) + " files";
     if (changedCount_ > 0) {
-        summary += " written to " + outputFolder_ + "\nView " + log_.path() + " for list of files changed.\n";
+        summary += " written to " + shownName(outputFolder_) + "\nView " + shownLogPath() +
+                   " for list of files changed.\n";
     }
     screen_.show(summary);
     return 0;
@@ -349,14 +359,12 @@ int FilterRun::refuseUnsafeOutput() {
     for (Job& job : jobs_) {
         if (job.entry.isFolder) continue;
         if (intoInputFolder) {
-            screen_.show("Output Directory " + outputFolder_ +
+            screen_.show("Output Directory " + shownName(outputFolder_) +
                          " is the folder of the input files: the copies would overwrite them.\n"
                          "Choose another Output Directory. Nothing was written.\n");
             return 1;
         }
         const std::string& name = job.entry.name;
-        const std::string inputPath = inputFolder() + name;
-        const std::string outputPath = joinPath(outputFolder_, name);
         // The input is looked up only where a link could lead from it to the
         // output or to the log.
         std::optional<std::optional<FileIdentity>> input;
@@ -377,7 +385,8 @@ int FilterRun::refuseUnsafeOutput() {
                 const bool outputHasOneName = !link && S_ISREG(info.st_mode) && info.st_nlink == 1;
                 if (!(job.entry.isPlainFile && outputHasOneName) && inputIdentity() == identityOf(info)) {
                     screen_.show(
-                        "Output file " + outputPath + " is the input file " + inputPath +
+                        "Output file " + shownOutputPath(name) + " is the input file " +
+                        shownInputPath(name) +
                         " itself (a link): writing it would destroy the input.\n"
                         "Remove that link or choose another Output Directory. Nothing was written.\n");
                     return 1;
@@ -387,13 +396,14 @@ int FilterRun::refuseUnsafeOutput() {
         const bool couldBeTheLog = logFile && (!job.entry.isPlainFile ||
                                                (logInInputFolder && equalsIgnoringCase(name, kLogFileName)));
         if (couldBeTheLog && inputIdentity() == logFile) {
-            screen_.show("The log file " + log_.path() + " is the input file " + inputPath +
+            screen_.show("The log file " + shownLogPath() + " is the input file " + shownInputPath(name) +
                          ": creating the log would empty it.\n"
                          "Set TEMP to another folder or change the Filespec. Nothing was written.\n");
             return 1;
         }
         if (outputFolder && outputFolder == logFolder && name == kLogFileName) {
-            screen_.show("Output file " + outputPath + " would replace the log file " + log_.path() +
+            screen_.show("Output file " + shownOutputPath(name) + " would replace the log file " +
+                         shownLogPath() +
                          ".\nSet TEMP to another folder or choose another Output Directory. "
                          "Nothing was written.\n");
             return 1;
@@ -404,21 +414,21 @@ int FilterRun::refuseUnsafeOutput() {
 
 int FilterRun::processFile(const Job& job) {
     const std::string& name = job.entry.name;
-    const std::string inputPath = inputFolder() + name;
     FileDescriptor input;
     struct stat inputInfo {};
     if (const OpenFailure failure = openInputFile(inputFolderFd_.get(), name, input, inputInfo)) {
-        return fail("Error opening " + inputPath + "\n" + failure.text() + "\n", true);
+        return fail("Error opening " + shownInputPath(name) + "\n" + failure.text() + "\n", true);
     }
     // O_NONBLOCK stays set: a regular file's reads do not heed it.
 
-    const std::string outputPath = joinPath(outputFolder_, name);
     ReplacementFile output;
     const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output,
                                                                      inputInfo, creationMask_)
                                                      : outputFolderError_;
     if (outputError != 0) {
-        return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
+        return fail(
+            "Error opening output file " + shownOutputPath(name) + "\n" + errorText(outputError) + "\n",
+            true);
     }
 
     const std::string keptAsItWas =
@@ -434,19 +444,23 @@ int FilterRun::processFile(const Job& job) {
         if (!writer.writeRun(run)) break;
     }
     if (reader.error() != 0) {
-        return fail("Error reading " + inputPath + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,
-                    false);
+        return fail(
+            "Error reading " + shownInputPath(name) + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,
+            false);
     }
     input.close();
     int error = writer.flush() ? 0 : writer.error();
     if (error == 0) error = output.commit();
     if (error != 0) {
-        return fail("Error writing output file " + outputPath + "\n" + errorText(error) + "\n" + keptAsItWas,
+        return fail("Error writing output file " + shownOutputPath(name) + "\n" + errorText(error) + "\n" +
+                        keptAsItWas,
                     false);
     }
 
     if (fileChanged) {
-        if (const int logError = log_.writeLine(name); logError != 0) return failLogWrite(logError);
+        // One line for one file, whatever its name holds.
+        if (const int logError = log_.writeLine(shownName(name)); logError != 0)
+            return failLogWrite(logError);
         ++changedCount_;
     }
     ++processedCount_;
@@ -458,7 +472,7 @@ int FilterRun::fail(const std::string& message, bool showUsage) {
     const int logError = log_.close();
     screen_.show(message);
     if (logError != 0) {
-        screen_.show("Error writing log file " + log_.path() + "\n" + errorText(logError) + "\n");
+        screen_.show("Error writing log file " + shownLogPath() + "\n" + errorText(logError) + "\n");
     }
     if (showUsage) screen_.show(kUsageText);
     return 1;
@@ -466,7 +480,7 @@ int FilterRun::fail(const std::string& message, bool showUsage) {
 
 int FilterRun::failLogWrite(int error) {
     log_.close();
-    screen_.show("Error writing log file " + log_.path() + "\n" + errorText(error) +
+    screen_.show("Error writing log file " + shownLogPath() + "\n" + errorText(error) +
                  "\nCorrect the problem and run HASHFIX again.\n");
     return 1;
 }
