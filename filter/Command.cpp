@@ -167,7 +167,10 @@ public:
     // name in a folder that is often shared: it is never opened through a
     // link, a FIFO there cannot block the run, and a file found there is
     // emptied only once it is known to be this user's own (see
-    // unsafeLogReason).
+    // unsafeLogReason). Two runs with the same temporary folder never mix
+    // their logs: the log is emptied only under its lock, held until the run
+    // closes it (the system lets it go however the run ends); a run that
+    // does not get it in a while takes the screen.
     OpenFailure open() {
         FileDescriptor file;
         struct stat info {};
@@ -180,6 +183,9 @@ public:
             return failure;
         }
         if (const std::string_view reason = unsafeLogReason(info); !reason.empty()) return {0, reason};
+        // Where the file system cannot lock at all, the log is written as
+        // before rather than not at all.
+        if (lockExclusively(file.get(), kPatience) == EWOULDBLOCK) return {0, kInUseByAnotherRun};
         if (::ftruncate(file.get(), 0) != 0) return {errno};
         file_ = std::move(file);
         writer_.emplace(file_.get(), kLineBufferSize);
@@ -208,6 +214,8 @@ public:
 
 private:
     static constexpr std::size_t kLineBufferSize = 4096;
+    // Long enough for a run of a few thousand files ahead of this one.
+    static constexpr std::chrono::milliseconds kPatience{10'000};
 
     Screen& screen_;
     std::string path_;

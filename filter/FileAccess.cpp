@@ -1,9 +1,12 @@
 #include "filter/FileAccess.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace hashfix {
 
@@ -76,6 +79,20 @@ std::string_view unsafeLogReason(const struct stat& info) {
     if (info.st_uid != ::geteuid()) return kOwnedByAnotherUser;
     if (info.st_nlink != 1) return kAnotherNameLeadsThere;
     return {};
+}
+
+int lockExclusively(int fd, std::chrono::milliseconds patience) {
+    constexpr std::chrono::milliseconds kPollInterval{50};
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return EWOULDBLOCK;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kPollInterval, deadline - now));
+    }
 }
 
 mode_t fileCreationMask() {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The file system as the filter command meets it: opening inputs and the log
-// safely, telling files apart and the modes of new outputs. The POSIX half of hashfix's system layer.
+// safely, telling files apart, locking the log for the run and the modes of
+// new outputs. The POSIX half of hashfix's system layer.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,7 @@ inline constexpr std::string_view kChangedWhileOpened = "The name changed while 
 inline constexpr std::string_view kOwnedByAnotherUser = "Owned by another user";
 inline constexpr std::string_view kAnotherNameLeadsThere =
     "Another name leads to the same file (a hard link)";
+inline constexpr std::string_view kInUseByAnotherRun = "Another run of HASHFIX is writing it";
 
 struct FileIdentity {
     dev_t device;
@@ -74,6 +77,11 @@ OpenFailure openInputFile(int folderFd, const std::string& name, FileDescriptor&
 // often shared, and anyone may have put something there first. Empty when
 // it is this user's own regular file that no other name leads to.
 std::string_view unsafeLogReason(const struct stat& info);
+
+// Takes the exclusive lock of the open file, waiting up to `patience` while
+// another holds it. Returns 0, EWOULDBLOCK when the wait ran out, or the
+// error number of a file that cannot be locked at all.
+int lockExclusively(int fd, std::chrono::milliseconds patience);
 
 // The process's file creation mask, left as it was.
 mode_t fileCreationMask();

@@ -21,16 +21,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Size of the temporary file in the folder, or -1 while there is none.
-long long TemporaryFileSize(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.path().filename().string().starts_with(".hashfix-")) continue;
-        struct stat info {};
-        if (::stat(entry.path().c_str(), &info) == 0) return info.st_size;
-    }
-    return -1;
-}
-
 // Sets a signal's action in the test process, whose children inherit it, and
 // puts the earlier one back at the end of the scope.
 class ScopedSignalAction {
