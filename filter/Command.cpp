@@ -269,6 +269,7 @@ private:
     FileDescriptor inputFolderFd_;
     FileDescriptor outputFolderFd_;
     int outputFolderError_ = 0;  // why it could not be opened: reported at the first output
+    int searchError_ = 0;        // why the search failed, where it failed
     mode_t creationMask_;
     std::vector<Job> jobs_;
     // One pair of buffers serves every file.
@@ -278,11 +279,33 @@ private:
     int changedCount_ = 0;
 };
 
+// The current folder with a separator behind it, as a Filespec without a
+// folder is searched there; empty when it cannot be told.
+std::string currentFolder() {
+    std::error_code ec;
+    const std::string current = std::filesystem::current_path(ec).string();
+    if (ec) return {};
+    return current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
+}
+
 int FilterRun::run() {
     openFolders();
     if (inputFolderFd_.isOpen()) {
-        for (FoundEntry& entry : findEntries(inputFolderFd_.get(), pattern()))
-            jobs_.push_back({std::move(entry)});
+        SearchResult found = findEntries(inputFolderFd_.get(), pattern());
+        searchError_ = found.error;
+        for (FoundEntry& entry : found.entries) jobs_.push_back({std::move(entry)});
+    }
+    // A search that failed says nothing about what matches: it is no "No
+    // Files Found", and the entries it did list are not all there are.
+    if (searchError_ != 0) {
+        // The folders are of no more use: their descriptors go back first,
+        // as the failure may be that there are none left.
+        inputFolderFd_ = FileDescriptor();
+        outputFolderFd_ = FileDescriptor();
+        const std::string folder = inputFolder().empty() ? currentFolder() : inputFolder();
+        return fail("Error searching for " + shownName(pattern()) + " in " + shownName(folder) + "\n" +
+                        errorText(searchError_) + "\nCorrect the problem and run HASHFIX again.\n",
+                    false);
     }
     // Everything that could make an input file lose its content is refused
     // before anything at all is opened for writing.
@@ -307,11 +330,7 @@ int FilterRun::run() {
     screen_.show("working...\n");
     // A Filespec without a folder was searched in the current folder,
     // which the processing line and the input paths then name.
-    if (spec_.folder.empty()) {
-        std::error_code ec;
-        const std::string current = std::filesystem::current_path(ec).string();
-        if (!ec) spec_.folder = current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
-    }
+    if (spec_.folder.empty()) spec_.folder = currentFolder();
     const std::string processing = "Processing " + shownName(pattern()) + " in " + shownName(inputFolder()) +
                                    " to " + shownName(outputFolder_);
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
@@ -337,6 +356,9 @@ void FilterRun::openFolders() {
     const std::string input = inputFolder();
     inputFolderFd_ =
         FileDescriptor(::open(input.empty() ? "." : input.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder that is not there is a search that finds nothing; any other
+    // failure is a search that could not be made.
+    if (!inputFolderFd_.isOpen() && errno != ENOENT && errno != ENOTDIR) searchError_ = errno;
     // An empty Output Directory names no folder at all; taken as the root
     // folder, it would let the copies overwrite anything there.
     if (outputFolder_.empty()) {
