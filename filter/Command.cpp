@@ -1,8 +1,10 @@
 #include "filter/Command.h"
 
+#include "filter/FileAccess.h"
 #include "filter/FileSearch.h"
 #include "filter/FilterRule.h"
 #include "filter/PendingFile.h"
+#include "filter/ShownName.h"
 #include "filter/TextIo.h"
 
 #include <fcntl.h>
@@ -29,21 +31,6 @@ constexpr std::string_view kLastResortTemporaryFolder = "c:";
 constexpr std::string_view kLastResortTemporaryFolder = "/tmp";
 #endif
 
-// A folder opened only to name files in it: no read permission is needed,
-// just as for a path through it.
-#ifdef O_PATH
-constexpr int kFolderReference = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kFolderReference = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-
-// The reasons of the program's own for not opening a file, where the system
-// would have opened it.
-constexpr std::string_view kNotARegularFile = "Not a regular file";
-constexpr std::string_view kALinkNotFollowed = "A symbolic link, which is not followed";
-constexpr std::string_view kOwnedByAnotherUser = "Owned by another user";
-constexpr std::string_view kAnotherNameLeadsThere = "Another name leads to the same file (a hard link)";
-
 std::string joinPath(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
@@ -53,69 +40,12 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino};
-}
-
-std::optional<FileIdentity> identityOf(const FileDescriptor& file) {
-    struct stat info {};
-    if (!file.isOpen() || ::fstat(file.get(), &info) != 0) return std::nullopt;
-    return identityOf(info);
-}
-
-// What the name in the folder (AT_FDCWD: a path) leads to, links followed;
-// nothing when it leads nowhere.
-std::optional<FileIdentity> identityAt(int folderFd, const std::string& name) {
-    struct stat info {};
-    if (::fstatat(folderFd, name.c_str(), &info, 0) != 0) return std::nullopt;
-    return identityOf(info);
-}
-
-// Why a file found under the log's name must not be written: the folder is
-// often shared, and anyone may have put something there first. Empty when
-// it is this user's own regular file that no other name leads to.
-std::string_view unsafeLogReason(const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return kNotARegularFile;
-    if (info.st_uid != ::geteuid()) return kOwnedByAnotherUser;
-    if (info.st_nlink != 1) return kAnotherNameLeadsThere;
-    return {};
-}
-
-// Why a file could not be opened: the system's error number, or a reason of
-// the program's own.
-struct OpenFailure {
-    int error = 0;
-    std::string_view reason = {};
-
-    explicit operator bool() const { return error != 0 || !reason.empty(); }
-    std::string text() const { return reason.empty() ? errorText(error) : std::string(reason); }
-};
-
-// Opens the name in the folder (AT_FDCWD: a path) with `flags`. Opening never
-// waits (a FIFO without writer, a device), and what is not a regular file is
-// refused: its reads or writes could block or never end. On a failure after
-// the open, `file` holds the descriptor still.
-OpenFailure openRegularFile(int folderFd, const char* name, int flags, FileDescriptor& file,
-                            struct stat& info) {
-    const int fd = ::openat(folderFd, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return {errno};
-    file = FileDescriptor(fd);
-    if (::fstat(fd, &info) != 0) return {errno};
-    if (!S_ISREG(info.st_mode)) return {0, kNotARegularFile};
-    return {};
-}
-
 // What the output folder held under an input's name before the run.
 struct OutputBefore {
     bool exists = false;
     bool isFolder = false;
     mode_t permissions = 0;
+    bool ours = false;  // the file belongs to the one who runs the program
 };
 
 // The temporary names are hard to guess, so that no one can put a file in
@@ -149,18 +79,24 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile() { discard(); }
 
-    // Returns 0 or the error number.
-    int create(int folderFd, const std::string& name, const OutputBefore& before) {
+    // Returns 0 or the error number. `input` is what the input's open found,
+    // `creationMask` the process's file creation mask.
+    int create(int folderFd, const std::string& name, const OutputBefore& before, const struct stat& input,
+               mode_t creationMask) {
         // The rename would fail on a folder only after the whole file was written.
         if (before.isFolder) return EISDIR;
         // The rename needs only the folder's permission: a copy its owner
         // protected from writing must not be replaced behind their back.
         if (before.exists && ::faccessat(folderFd, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-        // A new output gets what the run-time library's create gives (0666
-        // less the umask); a replaced one keeps its mode. The temporary file
-        // is never more open than the final one will be, as a reader that
-        // opened it early would keep reading.
-        const mode_t mode = before.exists ? before.permissions : 0666;
+        // The user's own output keeps the mode they gave it. Any other output
+        // gets what the run-time library's create gives (0666 less the umask),
+        // but never more than its input gives: a copy must not let anyone
+        // read what they could not read before. The group's bits wait until
+        // the file's group is known. The temporary file is never more open
+        // than the final one will be, as a reader that opened it early would
+        // keep reading.
+        const bool keepsItsMode = before.exists && before.ours;
+        const mode_t mode = keepsItsMode ? before.permissions : copyPermissions(input.st_mode, false);
         for (int attempt = 0; attempt < 100 && !fd_.isOpen(); ++attempt) {
             std::string temporaryName = makeTemporaryName();
             setPendingFile(folderFd, temporaryName.c_str());
@@ -178,9 +114,18 @@ public:
             temporaryName_ = std::move(temporaryName);
         }
         if (!fd_.isOpen()) return EEXIST;
-        // The umask took its share of the kept mode too. Where the file
-        // system has no permissions to set, the content still counts.
-        if (before.exists) (void)::fchmod(fd_.get(), before.permissions);
+        // Where the file system has no permissions to set, the content still counts.
+        if (keepsItsMode) {
+            // The umask took its share of the kept mode too.
+            (void)::fchmod(fd_.get(), before.permissions);
+        } else if (const mode_t withGroup = copyPermissions(input.st_mode, true); withGroup != mode) {
+            // The input's group may get its bits back where it is the copy's
+            // group too (a folder's set-group-ID bit can make it another).
+            struct stat created {};
+            if (::fstat(fd_.get(), &created) == 0 && created.st_gid == input.st_gid) {
+                (void)::fchmod(fd_.get(), withGroup & ~creationMask);
+            }
+        }
         return 0;
     }
 
@@ -222,7 +167,10 @@ public:
     // name in a folder that is often shared: it is never opened through a
     // link, a FIFO there cannot block the run, and a file found there is
     // emptied only once it is known to be this user's own (see
-    // unsafeLogReason).
+    // unsafeLogReason). Two runs with the same temporary folder never mix
+    // their logs: the log is emptied only under its lock, held until the run
+    // closes it (the system lets it go however the run ends); a run that
+    // does not get it in a while takes the screen.
     OpenFailure open() {
         FileDescriptor file;
         struct stat info {};
@@ -235,6 +183,9 @@ public:
             return failure;
         }
         if (const std::string_view reason = unsafeLogReason(info); !reason.empty()) return {0, reason};
+        // Where the file system cannot lock at all, the log is written as
+        // before rather than not at all.
+        if (lockExclusively(file.get(), kPatience) == EWOULDBLOCK) return {0, kInUseByAnotherRun};
         if (::ftruncate(file.get(), 0) != 0) return {errno};
         file_ = std::move(file);
         writer_.emplace(file_.get(), kLineBufferSize);
@@ -263,6 +214,8 @@ public:
 
 private:
     static constexpr std::size_t kLineBufferSize = 4096;
+    // Long enough for a run of a few thousand files ahead of this one.
+    static constexpr std::chrono::milliseconds kPatience{10'000};
 
     Screen& screen_;
     std::string path_;
@@ -284,7 +237,8 @@ public:
           spec_(splitFileSpec(filespec)),
           outputFolder_(outputFolder),
           temporaryFolder_(std::move(temporaryFolder)),
-          log_(screen, joinPath(temporaryFolder_, kLogFileName)) {}
+          log_(screen, joinPath(temporaryFolder_, kLogFileName)),
+          creationMask_(fileCreationMask()) {}
 
     int run();
 
@@ -297,6 +251,12 @@ private:
     int failLogWrite(int error);
     std::string inputFolder() const { return spec_.drive + spec_.folder; }
     std::string pattern() const { return spec_.name + spec_.extension; }
+    // The names and paths as the screen and the log show them.
+    std::string shownInputPath(const std::string& name) const { return shownName(inputFolder() + name); }
+    std::string shownOutputPath(const std::string& name) const {
+        return shownName(joinPath(outputFolder_, name));
+    }
+    std::string shownLogPath() const { return shownName(log_.path()); }
 
     Screen& screen_;
     FileSpecParts spec_;
@@ -309,6 +269,8 @@ private:
     FileDescriptor inputFolderFd_;
     FileDescriptor outputFolderFd_;
     int outputFolderError_ = 0;  // why it could not be opened: reported at the first output
+    int searchError_ = 0;        // why the search failed, where it failed
+    mode_t creationMask_;
     std::vector<Job> jobs_;
     // One pair of buffers serves every file.
     TextModeReader reader_{-1};
@@ -317,18 +279,40 @@ private:
     int changedCount_ = 0;
 };
 
+// The current folder with a separator behind it, as a Filespec without a
+// folder is searched there; empty when it cannot be told.
+std::string currentFolder() {
+    std::error_code ec;
+    const std::string current = std::filesystem::current_path(ec).string();
+    if (ec) return {};
+    return current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
+}
+
 int FilterRun::run() {
     openFolders();
     if (inputFolderFd_.isOpen()) {
-        for (FoundEntry& entry : findEntries(inputFolderFd_.get(), pattern()))
-            jobs_.push_back({std::move(entry)});
+        SearchResult found = findEntries(inputFolderFd_.get(), pattern());
+        searchError_ = found.error;
+        for (FoundEntry& entry : found.entries) jobs_.push_back({std::move(entry)});
+    }
+    // A search that failed says nothing about what matches: it is no "No
+    // Files Found", and the entries it did list are not all there are.
+    if (searchError_ != 0) {
+        // The folders are of no more use: their descriptors go back first,
+        // as the failure may be that there are none left.
+        inputFolderFd_ = FileDescriptor();
+        outputFolderFd_ = FileDescriptor();
+        const std::string folder = inputFolder().empty() ? currentFolder() : inputFolder();
+        return fail("Error searching for " + shownName(pattern()) + " in " + shownName(folder) + "\n" +
+                        errorText(searchError_) + "\nCorrect the problem and run HASHFIX again.\n",
+                    false);
     }
     // Everything that could make an input file lose its content is refused
     // before anything at all is opened for writing.
     if (const int status = refuseUnsafeOutput(); status != 0) return status;
 
     if (const OpenFailure failure = log_.open()) {
-        screen_.show("Error Opening Log File : " + log_.path() + "\n" + failure.text() +
+        screen_.show("Error Opening Log File : " + shownLogPath() + "\n" + failure.text() +
                      "\nLog will be printed to screen");
     }
     std::tm local{};
@@ -339,18 +323,16 @@ int FilterRun::run() {
     }
 
     if (jobs_.empty()) {
-        return fail("No Files Found matching : " + pattern() + " in " + inputFolder() + "\n", true);
+        return fail(
+            "No Files Found matching : " + shownName(pattern()) + " in " + shownName(inputFolder()) + "\n",
+            true);
     }
     screen_.show("working...\n");
     // A Filespec without a folder was searched in the current folder,
     // which the processing line and the input paths then name.
-    if (spec_.folder.empty()) {
-        std::error_code ec;
-        const std::string current = std::filesystem::current_path(ec).string();
-        if (!ec) spec_.folder = current.ends_with(kPathSeparator) ? current : current + kPathSeparator;
-    }
-    const std::string processing =
-        "Processing " + pattern() + " in " + inputFolder() + " to " + outputFolder_;
+    if (spec_.folder.empty()) spec_.folder = currentFolder();
+    const std::string processing = "Processing " + shownName(pattern()) + " in " + shownName(inputFolder()) +
+                                   " to " + shownName(outputFolder_);
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
     screen_.show(processing + "\n");
 
@@ -363,7 +345,8 @@ int FilterRun::run() {
     std::string summary = "\nCompleted. Processed " + std::to_string(processedCount_) + " files, changed " +
                           std::to_string(changedCount_) + " files";
     if (changedCount_ > 0) {
-        summary += " written to " + outputFolder_ + "\nView " + log_.path() + " for list of files changed.\n";
+        summary += " written to " + shownName(outputFolder_) + "\nView " + shownLogPath() +
+                   " for list of files changed.\n";
     }
     screen_.show(summary);
     return 0;
@@ -373,6 +356,9 @@ void FilterRun::openFolders() {
     const std::string input = inputFolder();
     inputFolderFd_ =
         FileDescriptor(::open(input.empty() ? "." : input.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder that is not there is a search that finds nothing; any other
+    // failure is a search that could not be made.
+    if (!inputFolderFd_.isOpen() && errno != ENOENT && errno != ENOTDIR) searchError_ = errno;
     // An empty Output Directory names no folder at all; taken as the root
     // folder, it would let the copies overwrite anything there.
     if (outputFolder_.empty()) {
@@ -403,14 +389,12 @@ int FilterRun::refuseUnsafeOutput() {
     for (Job& job : jobs_) {
         if (job.entry.isFolder) continue;
         if (intoInputFolder) {
-            screen_.show("Output Directory " + outputFolder_ +
+            screen_.show("Output Directory " + shownName(outputFolder_) +
                          " is the folder of the input files: the copies would overwrite them.\n"
                          "Choose another Output Directory. Nothing was written.\n");
             return 1;
         }
         const std::string& name = job.entry.name;
-        const std::string inputPath = inputFolder() + name;
-        const std::string outputPath = joinPath(outputFolder_, name);
         // The input is looked up only where a link could lead from it to the
         // output or to the log.
         std::optional<std::optional<FileIdentity>> input;
@@ -424,13 +408,15 @@ int FilterRun::refuseUnsafeOutput() {
             // A link is judged by what it leads to; one that leads nowhere is
             // replaced like a missing file.
             if (!link || ::fstatat(outputFolderFd_.get(), name.c_str(), &info, 0) == 0) {
-                job.output = {true, S_ISDIR(info.st_mode), static_cast<mode_t>(info.st_mode & 0777)};
+                job.output = {true, S_ISDIR(info.st_mode), static_cast<mode_t>(info.st_mode & 0777),
+                              info.st_uid == ::geteuid()};
                 // A plain input and a plain output with no other name are two
                 // files, as they lie in two folders.
                 const bool outputHasOneName = !link && S_ISREG(info.st_mode) && info.st_nlink == 1;
                 if (!(job.entry.isPlainFile && outputHasOneName) && inputIdentity() == identityOf(info)) {
                     screen_.show(
-                        "Output file " + outputPath + " is the input file " + inputPath +
+                        "Output file " + shownOutputPath(name) + " is the input file " +
+                        shownInputPath(name) +
                         " itself (a link): writing it would destroy the input.\n"
                         "Remove that link or choose another Output Directory. Nothing was written.\n");
                     return 1;
@@ -440,13 +426,14 @@ int FilterRun::refuseUnsafeOutput() {
         const bool couldBeTheLog = logFile && (!job.entry.isPlainFile ||
                                                (logInInputFolder && equalsIgnoringCase(name, kLogFileName)));
         if (couldBeTheLog && inputIdentity() == logFile) {
-            screen_.show("The log file " + log_.path() + " is the input file " + inputPath +
+            screen_.show("The log file " + shownLogPath() + " is the input file " + shownInputPath(name) +
                          ": creating the log would empty it.\n"
                          "Set TEMP to another folder or change the Filespec. Nothing was written.\n");
             return 1;
         }
         if (outputFolder && outputFolder == logFolder && name == kLogFileName) {
-            screen_.show("Output file " + outputPath + " would replace the log file " + log_.path() +
+            screen_.show("Output file " + shownOutputPath(name) + " would replace the log file " +
+                         shownLogPath() +
                          ".\nSet TEMP to another folder or choose another Output Directory. "
                          "Nothing was written.\n");
             return 1;
@@ -457,21 +444,21 @@ int FilterRun::refuseUnsafeOutput() {
 
 int FilterRun::processFile(const Job& job) {
     const std::string& name = job.entry.name;
-    const std::string inputPath = inputFolder() + name;
     FileDescriptor input;
     struct stat inputInfo {};
-    if (const OpenFailure failure =
-            openRegularFile(inputFolderFd_.get(), name.c_str(), O_RDONLY, input, inputInfo)) {
-        return fail("Error opening " + inputPath + "\n" + failure.text() + "\n", true);
+    if (const OpenFailure failure = openInputFile(inputFolderFd_.get(), name, input, inputInfo)) {
+        return fail("Error opening " + shownInputPath(name) + "\n" + failure.text() + "\n", true);
     }
     // O_NONBLOCK stays set: a regular file's reads do not heed it.
 
-    const std::string outputPath = joinPath(outputFolder_, name);
     ReplacementFile output;
-    const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output)
+    const int outputError = outputFolderFd_.isOpen() ? output.create(outputFolderFd_.get(), name, job.output,
+                                                                     inputInfo, creationMask_)
                                                      : outputFolderError_;
     if (outputError != 0) {
-        return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
+        return fail(
+            "Error opening output file " + shownOutputPath(name) + "\n" + errorText(outputError) + "\n",
+            true);
     }
 
     const std::string keptAsItWas =
@@ -487,19 +474,23 @@ int FilterRun::processFile(const Job& job) {
         if (!writer.writeRun(run)) break;
     }
     if (reader.error() != 0) {
-        return fail("Error reading " + inputPath + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,
-                    false);
+        return fail(
+            "Error reading " + shownInputPath(name) + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,
+            false);
     }
     input.close();
     int error = writer.flush() ? 0 : writer.error();
     if (error == 0) error = output.commit();
     if (error != 0) {
-        return fail("Error writing output file " + outputPath + "\n" + errorText(error) + "\n" + keptAsItWas,
+        return fail("Error writing output file " + shownOutputPath(name) + "\n" + errorText(error) + "\n" +
+                        keptAsItWas,
                     false);
     }
 
     if (fileChanged) {
-        if (const int logError = log_.writeLine(name); logError != 0) return failLogWrite(logError);
+        // One line for one file, whatever its name holds.
+        if (const int logError = log_.writeLine(shownName(name)); logError != 0)
+            return failLogWrite(logError);
         ++changedCount_;
     }
     ++processedCount_;
@@ -511,7 +502,7 @@ int FilterRun::fail(const std::string& message, bool showUsage) {
     const int logError = log_.close();
     screen_.show(message);
     if (logError != 0) {
-        screen_.show("Error writing log file " + log_.path() + "\n" + errorText(logError) + "\n");
+        screen_.show("Error writing log file " + shownLogPath() + "\n" + errorText(logError) + "\n");
     }
     if (showUsage) screen_.show(kUsageText);
     return 1;
@@ -519,7 +510,7 @@ int FilterRun::fail(const std::string& message, bool showUsage) {
 
 int FilterRun::failLogWrite(int error) {
     log_.close();
-    screen_.show("Error writing log file " + log_.path() + "\n" + errorText(error) +
+    screen_.show("Error writing log file " + shownLogPath() + "\n" + errorText(error) +
                  "\nCorrect the problem and run HASHFIX again.\n");
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -103,17 +104,29 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
                       [](char l, char r) { return foldCase(l) == foldCase(r); });
 }
 
-std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern) {
-    std::vector<FoundEntry> found;
+SearchResult findEntries(int folderFd, std::string_view pattern) {
+    SearchResult result;
+    std::vector<FoundEntry>& found = result.entries;
     // The listing gets a descriptor of its own, which closedir closes.
     const int listingFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (listingFd < 0) return found;
+    if (listingFd < 0) {
+        result.error = errno;
+        return result;
+    }
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listingFd));
     if (!dir) {
+        result.error = errno;
         ::close(listingFd);
-        return found;
+        return result;
     }
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        // The end of the listing and a failed read both give no entry.
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            result.error = errno;
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !matchesWildcard(pattern, name)) continue;
         FoundEntry item{std::string(name)};
@@ -131,7 +144,7 @@ std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern) {
         found.push_back(std::move(item));
     }
     std::sort(found.begin(), found.end(), searchOrder);
-    return found;
+    return result;
 }
 
 }  // namespace hashfix

@@ -42,11 +42,18 @@ struct FoundEntry {
     bool isPlainFile = false;
 };
 
+struct SearchResult {
+    std::vector<FoundEntry> entries;
+    // 0, or the error number of the listing that failed: then the entries
+    // found are not all there are.
+    int error = 0;
+};
+
 // The entries of the open folder whose names match the pattern (a Filespec's
 // name and extension parts), "." and ".." left out, in a stable order: by
-// name without regard to case. Empty when the folder cannot be read. The
-// kind comes from the directory entry where the file system gives it; only
-// links and entries of unknown kind are looked up.
-std::vector<FoundEntry> findEntries(int folderFd, std::string_view pattern);
+// name without regard to case. The kind comes from the directory entry where
+// the file system gives it; only links and entries of unknown kind are
+// looked up.
+SearchResult findEntries(int folderFd, std::string_view pattern);
 
 }  // namespace hashfix

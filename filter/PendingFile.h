@@ -11,10 +11,14 @@ namespace hashfix {
 // Longest temporary name that can be kept, its terminating NUL included.
 inline constexpr std::size_t kPendingNameCapacity = 64;
 
-// From now on SIGINT, SIGTERM and SIGHUP remove the pending file and then end
-// the program by the same signal, so that the caller sees it (a shell shows
-// 128 + its number). A signal that was ignored when the program started, as
-// under nohup, stays ignored.
+// From now on every signal that can be caught and whose default action ends
+// the program, with or without a core dump (those a user, a shell, a timer, a
+// closed pipe, a resource limit or a fault sends, the real-time ones too),
+// removes the pending file and then ends the program by the same signal, so
+// that the caller sees it (a shell shows 128 + its number). Only a signal at
+// its default action is taken over: one that was ignored when the program
+// started, as SIGHUP under nohup, stays ignored, and a handler of the
+// run-time's own (a sanitizer's) stays.
 void removePendingFileOnTermination();
 
 // The file `name` (shorter than kPendingNameCapacity) in the folder open as

@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace hashfix {
@@ -116,12 +119,18 @@ INSTANTIATE_TEST_SUITE_P(Table, EqualsIgnoringCase,
                                     schemagen::testing::SpelledName(info.param.b);
                          });
 
-// The entries of the folder at path; -1 stands for a folder that cannot be opened.
-std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
+// The search in the folder at path; -1 stands for a folder that cannot be opened.
+SearchResult SearchIn(const std::filesystem::path& folder, std::string_view pattern) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    std::vector<FoundEntry> found = findEntries(fd, pattern);
+    SearchResult found = findEntries(fd, pattern);
     if (fd >= 0) ::close(fd);
     return found;
+}
+
+std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
+    const SearchResult found = SearchIn(folder, pattern);
+    EXPECT_EQ(found.error, 0) << std::strerror(found.error);
+    return found.entries;
 }
 
 TEST(FindEntries, ListsMatchingNamesInOrderWithTheirKind) {
@@ -154,10 +163,25 @@ TEST(FindEntries, ListsMatchingNamesInOrderWithTheirKind) {
                                       {"to-a.sqr", false, false}}));
 }
 
-TEST(FindEntries, FindsNothingInAMissingFolderAndNeverTheDotEntries) {
+TEST(FindEntries, NeverFindsTheDotEntries) {
     ScratchDir dir;
-    EXPECT_TRUE(FindIn(dir.path() / "missing", "*").empty());
     EXPECT_TRUE(FindIn(dir.path(), "*").empty());
+}
+
+// A folder that cannot be listed is a failed search, never an empty one.
+TEST(FindEntries, SaysWhyAFolderCannotBeListed) {
+    ScratchDir dir;
+    const SearchResult missing = SearchIn(dir.path() / "missing", "*");
+    EXPECT_EQ(missing.error, EBADF);
+    EXPECT_TRUE(missing.entries.empty());
+    // A descriptor that names the folder without opening it for reading.
+    WriteFile(dir.path() / "a.sqr", "");
+    const int reference = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(reference, 0);
+    const SearchResult unlisted = findEntries(reference, "*");
+    ::close(reference);
+    EXPECT_EQ(unlisted.error, EBADF);
+    EXPECT_TRUE(unlisted.entries.empty());
 }
 
 }  // namespace
