@@ -111,18 +111,6 @@ std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::s
     return ProductDisplayName(state, codes, EntryProduct(entry)) + " - " + GetLanguageName(EntryLanguage(entry));
 }
 
-ProductCodeFields LookupProductCode(SetupState& state, std::string_view code) {
-    return LookupProductCode(state, ProductCodeFile::Load(state.setupDir), code);
-}
-
-std::string ProductDisplayName(SetupState& state, std::string_view code) {
-    return ProductDisplayName(state, ProductCodeFile::Load(state.setupDir), code);
-}
-
-std::string EntryCaption(SetupState& state, std::string_view entry) {
-    return EntryCaption(state, ProductCodeFile::Load(state.setupDir), entry);
-}
-
 std::string CatalogSearchPattern(std::string_view dbKindSuffix) {
     std::string pattern = "?????";
     pattern += dbKindSuffix.substr(0, 1);
@@ -157,10 +145,6 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     std::sort(scan.entries.begin(), scan.entries.end());
     scan.addButtonsEnabled = state.catalogCount > 0;
     return scan;
-}
-
-CatalogScan BuildCatalog(SetupState& state) {
-    return BuildCatalog(state, ProductCodeFile::Load(state.setupDir));
 }
 
 }  // namespace schemagen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,26 +21,28 @@ class IniFile;
 // those:
 // - only section "dbcodes" is kept;
 // - a value is cut to its first 255 characters (bytes), as the fixed buffer of
-//   the original reader cut it, before anyone splits it into fields;
-// - the file is taken only when it is a regular file (or a link to one), so a
-//   folder, pipe or device under that name reads as no file instead of
-//   blocking the program; any content is accepted, nothing is ever reported.
+//   the original reader cut it, before anyone splits it into fields.
 class ProductCodeFile {
 public:
     static constexpr std::string_view kFileName = "dbcodes.inf";
     static constexpr std::string_view kSection = "dbcodes";
     static constexpr std::size_t kMaxValueLength = 255;
 
-    // Finds <setupDir>/dbcodes.inf (case-insensitively when the exact name is missing) and
-    // reads it; a missing or unreadable file gives an empty file (every value "").
-    static ProductCodeFile Load(const std::string& setupDir);
+    // Finds <setupDir>/dbcodes.inf (case-insensitively when the exact name is
+    // missing) and reads it; a missing file (or setup folder) reads as an empty
+    // file (every value ""). nullopt, with a sentence naming the file and the
+    // reason in *problem, when something holds the name but cannot be read (no
+    // permission, a folder or a FIFO in its place, larger than the INI limit,
+    // an I/O error): a file that cannot be had is never taken for one without
+    // entries.
+    static std::optional<ProductCodeFile> Load(const std::string& setupDir, std::string* problem = nullptr);
     // The same from the text of a file.
     static ProductCodeFile Parse(std::string_view text);
 
     // The value of the key in section "dbcodes" (case-insensitive), at most 255 characters; "" when missing.
     std::string Value(std::string_view productCode) const;
 
-    // The path the file was read from; empty when none was found or it could not be read.
+    // The path the file was read from; empty when none was found.
     const std::string& Path() const { return path_; }
 
 private:
@@ -78,11 +81,6 @@ std::string ProductDisplayName(SetupState& state, const ProductCodeFile& codes, 
 // Sets the same fields as ProductDisplayName.
 std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::string_view entry);
 
-// The same, loading the product code file from state.setupDir for this one call.
-ProductCodeFields LookupProductCode(SetupState& state, std::string_view code);
-std::string ProductDisplayName(SetupState& state, std::string_view code);
-std::string EntryCaption(SetupState& state, std::string_view entry);
-
 // The name pattern of the data files of a kind of database: five characters of
 // any kind, the first letter of the kind suffix, anything, ".db" ("?????D*.DB"
 // for "dmo"), in upper case; matched without regard to case.
@@ -100,7 +98,5 @@ struct CatalogScan {
 // their upper-case text, the order lstProduct keeps. A missing or unreadable
 // folder gives no entries and a count of 0; nothing is ever reported.
 CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes);
-// The same, loading the product code file from state.setupDir.
-CatalogScan BuildCatalog(SetupState& state);
 
 }  // namespace schemagen

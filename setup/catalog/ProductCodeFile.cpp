@@ -25,13 +25,16 @@ ProductCodeFile ProductCodeFile::Parse(std::string_view text) {
     return FromIni(IniFile::Parse(text));
 }
 
-ProductCodeFile ProductCodeFile::Load(const std::string& setupDir) {
-    const std::optional<std::string> path = FindFileCaseInsensitive(setupDir, kFileName);
-    if (!path) return {};
-    const std::optional<IniFile> ini = IniFile::Load(*path);
-    if (!ini) return {};
-    ProductCodeFile file = FromIni(*ini);
-    file.path_ = *path;
+std::optional<ProductCodeFile> ProductCodeFile::Load(const std::string& setupDir, std::string* problem) {
+    const NamedFileRead read = ReadFileCaseInsensitive(setupDir, kFileName, kMaxIniFileSize);
+    if (read.missing) return ProductCodeFile{};
+    const auto fail = [&](const std::string& what) -> std::optional<ProductCodeFile> {
+        if (problem) *problem = "The product code file " + read.path + " " + what + ".";
+        return std::nullopt;
+    };
+    if (!read.bytes) return fail("cannot be read: " + read.reason);
+    ProductCodeFile file = Parse(*read.bytes);
+    file.path_ = read.path;
     return file;
 }
 

@@ -126,17 +126,17 @@ TEST(ProductDisplayName, FallsBackToTheCodeAndCaptionsEntries) {
     }
 }
 
-TEST(ProductDisplayName, LoadsTheFileFromTheSetupFolderForSingleLookups) {
+TEST(ProductDisplayName, LooksUpTheFileLoadedFromTheSetupFolder) {
     testing::TempDir dir;
     dir.Write("setup/DBCODES.INF", "[DBCODES]\r\nHR=Human Resources,FS\r\n");
     SetupState state;
-    state.setupDir = (dir.path() / "setup").string();
-    EXPECT_EQ(EntryCaption(state, "HR-ENG"), "Human Resources - US English");
-    EXPECT_EQ(ProductDisplayName(state, "HR"), "Human Resources");
-    EXPECT_EQ(LookupProductCode(state, "HR").baseProduct, "FS");
+    const ProductCodeFile codes = ProductCodeFile::Load((dir.path() / "setup").string()).value();
+    EXPECT_EQ(EntryCaption(state, codes, "HR-ENG"), "Human Resources - US English");
+    EXPECT_EQ(ProductDisplayName(state, codes, "HR"), "Human Resources");
+    EXPECT_EQ(LookupProductCode(state, codes, "HR").baseProduct, "FS");
     EXPECT_EQ(state.productLine, "FS");
-    state.setupDir = (dir.path() / "nowhere").string();
-    EXPECT_EQ(EntryCaption(state, "HR-ENG"), "HR - US English");
+    const ProductCodeFile none = ProductCodeFile::Load((dir.path() / "nowhere").string()).value();
+    EXPECT_EQ(EntryCaption(state, none, "HR-ENG"), "HR - US English");
 }
 
 TEST(CatalogSearchPattern, TakesTheKindLetter) {
@@ -229,7 +229,7 @@ TEST(BuildCatalog, ListsOneEntryPerApplicationAndLanguage) {
         state.dbKindSuffix = c.kind;
         state.catalogCount = 99;
 
-        const CatalogScan scan = BuildCatalog(state);
+        const CatalogScan scan = BuildCatalog(state, ProductCodeFile::Load(state.setupDir).value());
         EXPECT_EQ(scan.entries, c.entries) << c.what;
         EXPECT_EQ(state.catalogCount, c.catalogCount) << c.what;
         EXPECT_EQ(scan.addButtonsEnabled, c.catalogCount > 0) << c.what;

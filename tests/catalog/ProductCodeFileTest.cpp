@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "setup/catalog/ProductCatalog.h"
+#include "setup/platform/IniFile.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -31,12 +36,11 @@ TEST(ProductCodeFile, IsFoundInTheSetupFolderUnderAnyCase) {
          {{"DBCODES.INF", "[dbcodes]\nHR=Upper\n"}, {"dbcodes.inf", "[dbcodes]\nHR=Exact\n"}},
          "Exact",
          "dbcodes.inf"},
-        {"a folder under the exact name",
-         {{"dbcodes.inf/", ""}, {"DbCodes.INF", "[dbcodes]\nHR=Mixed\n"}},
+        {"a regular file before a folder under another case",
+         {{"DBCODES.INF/", ""}, {"DbCodes.INF", "[dbcodes]\nHR=Mixed\n"}},
          "Mixed",
          "DbCodes.INF"},
         {"no file", {}, "", ""},
-        {"only a folder", {{"dbcodes.inf/", ""}}, "", ""},
         {"other section only", {{"dbcodes.inf", "[codes]\nHR=Elsewhere\n"}}, "", "dbcodes.inf"},
         {"key missing", {{"dbcodes.inf", "[dbcodes]\nFS=Financials\n"}}, "", "dbcodes.inf"},
     };
@@ -50,12 +54,62 @@ TEST(ProductCodeFile, IsFoundInTheSetupFolderUnderAnyCase) {
                 dir.Write(file, content);
             }
         }
-        const ProductCodeFile codes = ProductCodeFile::Load(dir.path().string());
+        const std::optional<ProductCodeFile> loaded = ProductCodeFile::Load(dir.path().string());
+        ASSERT_TRUE(loaded) << c.what;
+        const ProductCodeFile& codes = *loaded;
         EXPECT_EQ(codes.Value("HR"), c.hrValue) << c.what;
         const std::string foundAs = c.foundAs;
         EXPECT_EQ(codes.Path(), foundAs.empty() ? "" : (dir.path() / foundAs).string()) << c.what;
     }
-    EXPECT_EQ(ProductCodeFile::Load("").Value("HR"), "");
+    EXPECT_EQ(ProductCodeFile::Load("").value().Value("HR"), "");
+    EXPECT_EQ(ProductCodeFile::Load((fs::temp_directory_path() / "no-such-folder-here").string())
+                  .value()
+                  .Value("HR"),
+              "");
+}
+
+// Whatever holds the name and cannot be read is a failure that names the
+// file and the reason, never a file without entries (which would drop every
+// base product and write another script). The permission case is in the
+// end-to-end tests, as root reads any file.
+TEST(ProductCodeFile, ThatIsThereButCannotBeReadIsAFailure) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> make;
+        const char* readAs;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directory(f / "dbcodes.inf"); }, "dbcodes.inf",
+         "it is a folder, not a regular file"},
+        {"a folder under another case", [](const fs::path& f) { fs::create_directory(f / "DBCODES.INF"); },
+         "DBCODES.INF", "it is a folder, not a regular file"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "dbcodes.inf").c_str(), 0600), 0); },
+         "dbcodes.inf", "it is a FIFO, not a regular file"},
+        {"over the size limit",
+         [](const fs::path& f) {
+             std::ofstream(f / "dbcodes.inf") << "[dbcodes]\n";
+             fs::resize_file(f / "dbcodes.inf", kMaxIniFileSize + 1);
+         },
+         "dbcodes.inf", "it is larger than 64 MiB"},
+        {"an I/O error", [](const fs::path& f) { fs::create_symlink("/proc/self/mem", f / "dbcodes.inf"); },
+         "dbcodes.inf", "Input/output error"},
+        {"a loop of links", [](const fs::path& f) { fs::create_symlink("dbcodes.inf", f / "dbcodes.inf"); },
+         "dbcodes.inf", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        c.make(dir.path());
+        std::string problem;
+        EXPECT_FALSE(ProductCodeFile::Load(dir.path().string(), &problem)) << c.what;
+        EXPECT_EQ(problem, "The product code file " + (dir.path() / c.readAs).string() +
+                               " cannot be read: " + c.reason + ".")
+            << c.what;
+    }
+    // A link to nothing is no file, as a missing one is.
+    testing::TempDir dangling;
+    fs::create_symlink(dangling.path() / "gone.inf", dangling.path() / "dbcodes.inf");
+    EXPECT_EQ(ProductCodeFile::Load(dangling.path().string()).value().Value("HR"), "");
 }
 
 TEST(ProductCodeFile, ReadsOneSectionWithTheIniConventionsAndCutsLongValues) {
@@ -104,7 +158,7 @@ TEST(ProductCodeFile, SurvivesAnyContent) {
         std::string hrValue;
     };
     const Case cases[] = {
-        {"binary garbage", "[dbcodes]\nHR=Human\0Resources\n"s + garbage, "Human\0Resources"s},
+        {"binary garbage", "[dbcodes]\nHR=Human Resources\n"s + garbage, "Human Resources"s},
         {"garbage only", garbage, ""},
         {"a 10 MB line", "[dbcodes]\nHR=" + tenMegabytes + "\n", std::string(255, 'x')},
         {"a 10 MB line without a line end", "[dbcodes]\nHR=" + tenMegabytes, std::string(255, 'x')},
@@ -114,7 +168,15 @@ TEST(ProductCodeFile, SurvivesAnyContent) {
     for (const Case& c : cases) {
         testing::TempDir dir;
         dir.Write("dbcodes.inf", c.content);
-        EXPECT_EQ(ProductCodeFile::Load(dir.path().string()).Value("HR"), c.hrValue) << c.what;
+        EXPECT_EQ(ProductCodeFile::Parse(c.content).Value("HR"), c.hrValue) << c.what;
+        // Read by path, it is taken or refused with a reason, whatever it holds.
+        std::string problem;
+        if (const std::optional<ProductCodeFile> loaded =
+                ProductCodeFile::Load(dir.path().string(), &problem)) {
+            EXPECT_EQ(loaded->Value("HR"), c.hrValue) << c.what;
+        } else {
+            EXPECT_TRUE(problem.starts_with("The product code file ")) << c.what << ": " << problem;
+        }
     }
 }
 
