@@ -111,6 +111,16 @@ std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::s
     return ProductDisplayName(state, codes, EntryProduct(entry)) + " - " + GetLanguageName(EntryLanguage(entry));
 }
 
+bool IsPlainCode(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+bool IsApplicationFileName(std::string_view name) {
+    return name.size() >= kPrefixLength && IsPlainCode(name.substr(0, kPrefixLength));
+}
+
 std::string CatalogSearchPattern(std::string_view dbKindSuffix) {
     std::string pattern = "?????";
     pattern += dbKindSuffix.substr(0, 1);
@@ -129,7 +139,7 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     const std::string pattern = CatalogSearchPattern(state.dbKindSuffix);
     ForEachMatch(state.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
                  [&](std::string_view name, bool /*isFolder*/, bool isFile) {
-                     if (!isFile || name.size() < kPrefixLength) return;
+                     if (!isFile || !IsApplicationFileName(name)) return;
                      const std::string prefix = AsciiUpper(name.substr(0, kPrefixLength));
                      if (!seenPrefixes.Insert(prefix)) return;
                      const std::string code = prefix.substr(0, kCodeLength);

@@ -33,14 +33,23 @@ public:
     // file (every value ""). nullopt, with a sentence naming the file and the
     // reason in *problem, when something holds the name but cannot be read (no
     // permission, a folder or a FIFO in its place, larger than the INI limit,
-    // an I/O error): a file that cannot be had is never taken for one without
-    // entries.
+    // an I/O error), or when a value breaks the rules of UnusableValue: a file
+    // that cannot be had is never taken for one without entries.
     static std::optional<ProductCodeFile> Load(const std::string& setupDir, std::string* problem = nullptr);
-    // The same from the text of a file.
+    // The same from the text of a file, with no check of its values.
     static ProductCodeFile Parse(std::string_view text);
 
     // The value of the key in section "dbcodes" (case-insensitive), at most 255 characters; "" when missing.
     std::string Value(std::string_view productCode) const;
+
+    // What is wrong with the first value (in key order) that the program
+    // could not use safely, naming its key; nullopt when every value is
+    // fine. Of the keys that are plain codes (only those can be looked up):
+    // the base product (field 2) is joined into file names and script lines,
+    // so it must be empty or a plain code; the display name (field 1) is
+    // written into the scripts' comment lines and shown, so it must hold no
+    // control character, as no typed value may.
+    std::optional<std::string> UnusableValue() const;
 
     // The path the file was read from; empty when none was found.
     const std::string& Path() const { return path_; }
@@ -49,8 +58,13 @@ private:
     static ProductCodeFile FromIni(const IniFile& ini);
 
     std::unordered_map<std::string, std::string> values_;  // folded key -> cut value
+    std::vector<std::string> keys_;                        // the keys as written, in file order
     std::string path_;
 };
+
+// Whether a text taken from the CD is a plain code: one or more ASCII letters
+// and digits. Only such codes are joined into paths and script lines.
+bool IsPlainCode(std::string_view text);
 
 struct ProductCodeFields {
     std::string displayName;  // field 1
@@ -91,12 +105,20 @@ struct CatalogScan {
     bool addButtonsEnabled = false;    // catalogCount > 0
 };
 
+// Whether a data file name found by the catalog's pattern can name an
+// application: its product code and language code (the first five bytes) are
+// plain letters and digits. Any other name is no application's: its bytes
+// would reach file names, unquoted script lines and the terminal.
+bool IsApplicationFileName(std::string_view name);
+
 // Scans state.dataDir for the kind letter of state.dbKindSuffix; sets catalogCount, baseProduct,
 // productLine, productLineKind, splitDatabaseFlag as the scan's lookups leave them.
 //
-// Only regular files (or links to them) count. Entries are sorted ordinally on
-// their upper-case text, the order lstProduct keeps. A missing or unreadable
-// folder gives no entries and a count of 0; nothing is ever reported.
+// Only regular files (or links to them) count, and only those whose names
+// pass IsApplicationFileName; the others are passed over and not counted.
+// Entries are sorted ordinally on their upper-case text, the order lstProduct
+// keeps. A missing or unreadable folder gives no entries and a count of 0;
+// nothing is ever reported.
 CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes);
 
 }  // namespace schemagen

@@ -3,6 +3,7 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/IniFile.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
 
@@ -17,6 +18,7 @@ ProductCodeFile ProductCodeFile::FromIni(const IniFile& ini) {
         std::string value = ini.Get(kSection, entry.key).value_or("");
         if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
         file.values_.emplace(std::move(folded), std::move(value));
+        file.keys_.push_back(entry.key);
     }
     return file;
 }
@@ -34,8 +36,27 @@ std::optional<ProductCodeFile> ProductCodeFile::Load(const std::string& setupDir
     };
     if (!read.bytes) return fail("cannot be read: " + read.reason);
     ProductCodeFile file = Parse(*read.bytes);
+    if (const std::optional<std::string> unusable = file.UnusableValue())
+        return fail("cannot be used: " + *unusable);
     file.path_ = read.path;
     return file;
+}
+
+std::optional<std::string> ProductCodeFile::UnusableValue() const {
+    for (const std::string& key : keys_) {
+        if (!IsPlainCode(key)) continue;
+        const ProductCodeFields fields = ProductCodeFieldsOf(*this, key);
+        if (!fields.baseProduct.empty() && !IsPlainCode(fields.baseProduct)) {
+            return "the base product of " + key +
+                   " (the second field of its value) is no product code of letters and digits";
+        }
+        if (const std::optional<int> control = FirstControlCharacter(fields.displayName)) {
+            return "the display name of " + key +
+                   " (the first field of its value) holds a control character (code " +
+                   std::to_string(*control) + ")";
+        }
+    }
+    return std::nullopt;
 }
 
 std::string ProductCodeFile::Value(std::string_view productCode) const {

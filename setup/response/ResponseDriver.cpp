@@ -102,14 +102,30 @@ std::optional<Stop> Driver::ChooseKind() {
 // not the CD's; the response file is not to blame then.
 std::string Driver::EmptyListReason() const {
     const std::string searched = "the data folder searched, " + state_.dataDir + ", ";
-    if (state_.catalogCount > 0) {
-        return searched + "holds only base products, which the list does not offer by themselves";
-    }
     const std::string pattern = CatalogSearchPattern(state_.dbKindSuffix);
+    // Data files the catalog passed over: their names begin with other bytes
+    // than letters and digits, so they name no application.
+    std::size_t passedOver = 0;
+    ForEachMatch(state_.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
+                 [&](std::string_view name, bool, bool isFile) {
+                     if (isFile && !IsApplicationFileName(name)) ++passedOver;
+                 });
+    const bool one = passedOver == 1;
+    const std::string notApplications =
+        std::to_string(passedOver) + (one ? " data file (" : " data files (") + pattern + ") whose " +
+        (one ? "name does" : "names do") +
+        " not begin with a product code and a language code of letters and digits (such as HRENG), so " +
+        (one ? "it names" : "they name") + " no application";
+    if (state_.catalogCount > 0) {
+        return searched + "holds only base products, which the list does not offer by themselves" +
+               (passedOver == 0 ? "" : ", and " + notApplications);
+    }
+    if (passedOver > 0) return searched + "holds no application's data file, only " + notApplications;
     const bool system = state_.dbKindSuffix.starts_with('s');
     const std::string otherPattern = CatalogSearchPattern(system ? "dmo" : "sys");
     const std::vector<FileSearchEntry> other = SearchFolder(state_.dataDir, otherPattern);
-    if (std::any_of(other.begin(), other.end(), [](const FileSearchEntry& e) { return e.isFile; })) {
+    if (std::any_of(other.begin(), other.end(),
+                    [](const FileSearchEntry& e) { return e.isFile && IsApplicationFileName(e.name); })) {
         return searched + "holds " + (system ? "Demo" : "System") + " data files only (" + otherPattern +
                "); give Kind=" + (system ? "Demo" : "System");
     }
@@ -234,7 +250,7 @@ Stop Driver::CheckScripts(const ScriptCheck& check, std::ostream& out) {
     // that cannot start still leaves the script written).
     if (check.script()) {
         errno = 0;
-        out << check.Report() << std::flush;
+        out << TerminalText(check.Report()) << std::flush;
         if (!out) {
             return {kExitMessageEnded, std::string("schemagen: the report of --check cannot be written to "
                                                    "standard output: ") +
@@ -339,7 +355,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
                     std::ostream& out, std::ostream& err) {
     const ResponseSettings& s = run.settings;
     const auto refuse = [&err](const Stop& stop) {
-        if (!stop.line.empty()) err << stop.line << '\n' << std::flush;
+        if (!stop.line.empty()) err << TerminalText(stop.line) << '\n' << std::flush;
         return stop.status;
     };
     if (auto problem = CheckResponseSettings(s, run.password.has_value())) {

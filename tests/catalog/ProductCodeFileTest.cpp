@@ -112,6 +112,60 @@ TEST(ProductCodeFile, ThatIsThereButCannotBeReadIsAFailure) {
     EXPECT_EQ(ProductCodeFile::Load(dangling.path().string()).value().Value("HR"), "");
 }
 
+// The base product is joined into file names (the setup script's, the input
+// scripts', the merged data files') and script lines; the display name is
+// written into comment lines and shown. A value that breaks their rules is
+// refused with the file and the key, and only for keys that can be looked up.
+TEST(ProductCodeFile, RefusesAValueThatWouldReachAPathOrAScriptLineUnsafely) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string codes;
+        std::string reason;  // "" when the file is taken
+    };
+    const std::string base = " (the second field of its value) is no product code of letters and digits";
+    const std::string name = " (the first field of its value) holds a control character (code ";
+    const Case cases[] = {
+        {"a path as base product", "[dbcodes]\nHR=Human Resources,../../X\n",
+         "the base product of HR" + base},
+        {"a separator", "[dbcodes]\nHR=Human Resources,F/S\n", "the base product of HR" + base},
+        {"a blank inside", "[dbcodes]\nHR=Human Resources,F S\n", "the base product of HR" + base},
+        {"a semicolon", "[dbcodes]\nHR=\"Human Resources,FS;grant\"\n", "the base product of HR" + base},
+        {"an apostrophe", "[dbcodes]\nHR=Human Resources,F'S\n", "the base product of HR" + base},
+        {"an escape", "[dbcodes]\nHR=Human Resources,F\x1BS\n", "the base product of HR" + base},
+        {"a byte beyond ASCII", "[dbcodes]\nHR=Human Resources,F\xC3\xA9\n", "the base product of HR" + base},
+        {"the first bad key in file order", "[dbcodes]\nPY=Payroll,.\nHR=Human Resources,..\n",
+         "the base product of PY" + base},
+        {"an escape in the display name", "[dbcodes]\nHR=Human\x1B[2JResources,FS\n",
+         "the display name of HR" + name + "27)"},
+        {"a NUL in the display name", "[dbcodes]\nHR=Human\0Resources\n"s,
+         "the display name of HR" + name + "0)"},
+        {"a C1 control in the display name", "[dbcodes]\nHR=Human\xC2\x9BResources\n",
+         "the display name of HR" + name + "155)"},
+        {"a plain base, any case", "[dbcodes]\nHR=Human Resources,fs\nPY=,P1\n", ""},
+        {"no base, blanks around", "[dbcodes]\nHR=Human Resources,  \n", ""},
+        {"8-bit and UTF-8 letters in the display name", "[dbcodes]\nHR=Ressources humaines \xE9\xC3\xA9,FS\n",
+         ""},
+        {"a key that no name can look up", "[dbcodes]\nH-R=Human\x1B,../X\n", ""},
+        {"another section", "[other]\nHR=Human\x1B,../X\n", ""},
+        {"field 3 is not read", "[dbcodes]\nHR=Human Resources,FS,../\x1B\n", ""},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        dir.Write("dbcodes.inf", c.codes);
+        std::string problem;
+        const std::optional<ProductCodeFile> codes = ProductCodeFile::Load(dir.path().string(), &problem);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(codes) << c.what << ": " << problem;
+            continue;
+        }
+        EXPECT_FALSE(codes) << c.what;
+        EXPECT_EQ(problem, "The product code file " + (dir.path() / "dbcodes.inf").string() +
+                               " cannot be used: " + c.reason + ".")
+            << c.what;
+    }
+}
+
 TEST(ProductCodeFile, ReadsOneSectionWithTheIniConventionsAndCutsLongValues) {
     const std::string v255(255, 'v');
     const ProductCodeFile codes = ProductCodeFile::Parse(

@@ -1,7 +1,8 @@
 // What the CD and the machine hand schemagen, on real runs of the built
 // program in the response-file mode: files read by path that are there but
 // cannot be read (taken for empty ones, they changed the script without a
-// word).
+// word), and names and product code values from the CD that would reach
+// paths, unquoted script lines and the terminal.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -272,6 +273,161 @@ INSTANTIATE_TEST_SUITE_P(
                                            return "its folder cannot be listed: Permission denied";
                                        },
                                        "ZTDFM.Document.ini", true}),
+    [](const auto& info) { return info.param.name; });
+
+// --- Names and values taken from the CD ---------------------------------
+
+struct DataNameCase {
+    std::string name;
+    std::string prefix;  // the first five bytes of the data file's name
+};
+
+void PrintTo(const DataNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchemagenDataName : public SchemagenCdData, public ::testing::WithParamInterface<DataNameCase> {};
+
+// Sound: a data file whose product code or language is not letters and
+// digits names no application. Add All adds nothing, and the refusal says
+// why the list is empty; status 2, nothing written. Listed, such a name went
+// into the setup script's own name and its unquoted set log and set input
+// lines (a line feed ended a line, a semicolon a statement).
+TEST_P(SchemagenDataName, IsNoApplication) {
+    const DataNameCase& c = GetParam();
+    fs::remove_all(Cd() / "data");
+    WriteFile(Cd() / "data" / (c.prefix + "D1.DB"), "data");
+    // Its input script, so that nothing but the name stops a run.
+    fs::copy_file(Cd() / "scripts/PYENGD.LWS", Cd() / "scripts" / (c.prefix + "D.LWS"));
+
+    const ProgramResult result = Run(SetupSection("ORACLE", "*"));
+
+    EXPECT_EQ(result.status, 2) << result;
+    EXPECT_EQ(
+        result.err,
+        (cdScratch_.path() / "run.rsp").string() +
+            ": Applications=* added nothing: the applications list (Kind=Demo) is empty: the data folder "
+            "searched, " +
+            (Cd() / "data").string() +
+            ", holds no application's data file, only 1 data file (?????D*.DB) whose name does not begin "
+            "with a product code and a language code of letters and digits (such as HRENG), so it names no "
+            "application\n");
+    EXPECT_EQ(result.out, "");
+    ExpectNothingWritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemagenDataName,
+                         ::testing::Values(DataNameCase{"Semicolon", "Z;ENG"},
+                                           DataNameCase{"Apostrophe", "Z'ENG"},
+                                           DataNameCase{"LineFeed", "Z\nENG"},
+                                           DataNameCase{"Escape",
+                                                        "\x1B"
+                                                        "ZENG"},
+                                           DataNameCase{"Blank", "ZZ EN"}, DataNameCase{"Dots", "..ENG"},
+                                           DataNameCase{"Utf8Letter", "Z\xC3\xA9NG"}),
+                         [](const auto& info) { return info.param.name; });
+
+struct CodeValueCase {
+    std::string name;
+    std::string value;   // the value of PY in dbcodes.inf
+    std::string base;    // its base product, for the input script a run would read; "" none
+    std::string reason;  // what the refusal says after the key
+};
+
+void PrintTo(const CodeValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchemagenCodeValue : public SchemagenCdData, public ::testing::WithParamInterface<CodeValueCase> {};
+
+// Sound: a base product that is no plain code, or a display name with a
+// control character, is refused at start-up with the file and the key;
+// status 1, nothing written anywhere. Taken, a base product of ../X put the
+// setup script beside the output folder (XDMOORA.LWS) and read the input
+// script from outside the CD's scripts folder.
+TEST_P(SchemagenCodeValue, IsRefusedNamingTheFileAndTheKey) {
+    const CodeValueCase& c = GetParam();
+    WriteFile(Cd() / "setup/dbcodes.inf", "[dbcodes]\nHR=Human Resources,HR\nPY=" + c.value + "\n");
+    if (!c.base.empty()) {
+        // The input script the base product's entry leads to (its first two
+        // characters are taken as its code), so that the name alone decides.
+        WriteFile(Cd() / "scripts" / (c.base.substr(0, 2) + "ENGD.LWS"),
+                  ReadFile(Cd() / "scripts/HRENGD.LWS"));
+    }
+
+    const ProgramResult result = Run(SetupSection() + "[Parameters]\nDatabaseName=HRDMO\n");
+
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.err, kTitle + ("The product code file " + (Cd() / "setup/dbcodes.inf").string() +
+                                    " cannot be used: the " + c.reason + "." + kRunSetupAgain));
+    EXPECT_EQ(result.out, "");
+    ExpectNothingWritten();
+}
+
+const std::string kNoCode =
+    "base product of PY (the second field of its value) is no product code of letters and digits";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SchemagenCodeValue,
+    ::testing::Values(CodeValueCase{"PathAsBase", "Payroll,../X", "../X", kNoCode},
+                      CodeValueCase{"SemicolonInBase", "Payroll,X;Y", "X;Y", kNoCode},
+                      CodeValueCase{"ApostropheInBase", "Payroll,X'Y", "X'Y", kNoCode},
+                      CodeValueCase{"EscapeInBase", "Payroll,X\x1BY", "X\x1BY", kNoCode},
+                      CodeValueCase{"BlankInBase", "Payroll,X Y", "X Y", kNoCode},
+                      CodeValueCase{
+                          "EscapeInDisplayName", "Pay\x1B[2Jroll,HR", "",
+                          "display name of PY (the first field of its value) holds a control character "
+                          "(code 27)"}),
+    [](const auto& info) { return info.param.name; });
+
+// What a run printed holds no control character but the line feed.
+void ExpectNoControlCharacter(const std::string& printed, const char* stream) {
+    for (const char c : printed) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F))
+            << stream << " holds the byte " << static_cast<int>(byte) << ": " << printed;
+    }
+}
+
+struct TerminalCase {
+    std::string name;
+    std::vector<std::string> more;  // options
+    int status;
+    bool onStandardOutput;  // where the CD's folder name shows
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchemagenTerminal : public SchemagenCdData, public ::testing::WithParamInterface<TerminalCase> {};
+
+// Sound: the CD's folder name (which the mount point takes from the disc's
+// label) reaches the summary, --check's report and the refusals; an escape
+// sequence in it is shown as \x1B, never sent to the terminal.
+TEST_P(SchemagenTerminal, ShowsNoByteOfTheCdAsAControlCharacter) {
+    const TerminalCase& c = GetParam();
+    const fs::path cd = cdScratch_.path() / "cd\x1B[2J\x07";
+    fs::rename(Cd(), cd);
+    if (c.status == 2) fs::remove_all(cd / "data");
+    ProgramRun run = ResponseRun("[Setup]\nPlatform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\n");
+    run.arguments.front() = (cd / "setup/setup.inf").string();
+    run.arguments.insert(run.arguments.end(), c.more.begin(), c.more.end());
+
+    const ProgramResult result = RunProgram(run);
+
+    EXPECT_EQ(result.status, c.status) << result;
+    ExpectNoControlCharacter(result.out, "standard output");
+    ExpectNoControlCharacter(result.err, "standard error");
+    EXPECT_THAT(c.onStandardOutput ? result.out : result.err, HasSubstr("\\x1B[2J\\x07"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SchemagenTerminal,
+    ::testing::Values(
+        // The script goes to the CD's scripts folder, which the summary names in upper case.
+        TerminalCase{"Summary", {}, 0, true}, TerminalCase{"CheckReport", {"--check"}, 0, true},
+        TerminalCase{"EmptyListRefusal", {}, 2, false}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
