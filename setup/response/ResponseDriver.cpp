@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <unordered_set>
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
@@ -318,12 +319,12 @@ std::optional<std::string> CheckResponseSettings(const ResponseSettings& s, bool
                "[Setup] names no Applications: list the applications to add (Applications=HR-ENG,PY-FRA) or "
                "give * for all";
     }
-    for (std::size_t i = 0; i < s.applications.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (s.applications[j].value == s.applications[i].value) {
-                return Where(s, s.applications[i].line) + "Applications names " + s.applications[i].value +
-                       " twice";
-            }
+    // A set, so that a long list costs no comparison of every pair.
+    std::unordered_set<std::string_view> named;
+    named.reserve(s.applications.size());
+    for (const ResponseValue<std::string>& application : s.applications) {
+        if (!named.insert(application.value).second) {
+            return Where(s, application.line) + "Applications names " + application.value + " twice";
         }
     }
     const auto control = [&](const std::optional<ResponseValue<std::string>>& value,

@@ -1,8 +1,9 @@
 // What the CD and the machine hand schemagen, on real runs of the built
 // program in the response-file mode: files read by path that are there but
 // cannot be read (taken for empty ones, they changed the script without a
-// word), and names and product code values from the CD that would reach
-// paths, unquoted script lines and the terminal.
+// word), names and product code values from the CD that would reach paths,
+// unquoted script lines and the terminal, and an applications list longer
+// than the window can ever hold.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -429,6 +430,58 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"Summary", {}, 0, true}, TerminalCase{"CheckReport", {"--check"}, 0, true},
         TerminalCase{"EmptyListRefusal", {}, 2, false}),
     [](const auto& info) { return info.param.name; });
+
+// --- The length of the applications list ---------------------------------
+
+// The n-th application entry of a long list, all different: XX-XXX of letters and digits.
+std::string NthEntry(std::size_t n) {
+    static constexpr char kSigns[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string entry = "AA-AAA";
+    for (const std::size_t at : {5u, 4u, 3u, 1u, 0u}) {
+        entry[at] = kSigns[n % 36];
+        n /= 36;
+    }
+    return entry;
+}
+
+struct ListLengthCase {
+    std::string name;
+    std::size_t entries;
+};
+
+void PrintTo(const ListLengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchemagenListLength : public SchemagenCdData, public ::testing::WithParamInterface<ListLengthCase> {};
+
+// Sound: a list longer than the scripts-to-create list holds (601 entries,
+// the parameter store's records) is refused at once, status 2, nothing
+// written. The check for an entry named twice compared every pair and kept
+// a 1 MiB file (142,000 entries) busy for over a minute.
+TEST_P(SchemagenListLength, LongerThanTheListHoldsIsRefusedAtOnce) {
+    const ListLengthCase& c = GetParam();
+    std::string applications;
+    for (std::size_t i = 0; i < c.entries; ++i) applications += (i == 0 ? "" : ",") + NthEntry(i);
+    const std::string response = SetupSection("ORACLE", applications);
+    ASSERT_LE(response.size(), 1024u * 1024);
+
+    const ProgramResult result = Run(response);
+
+    EXPECT_FALSE(result.hung) << result.status;
+    EXPECT_EQ(result.status, 2) << result.status << result.err.substr(0, 300);
+    EXPECT_EQ(result.err,
+              (cdScratch_.path() / "run.rsp").string() +
+                  ":3: Applications names more than 601 applications; one setup script can hold at "
+                  "most 601\n");
+    EXPECT_EQ(result.out, "");
+    ExpectNothingWritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemagenListLength,
+                         ::testing::Values(ListLengthCase{"OneMoreThanTheListHolds", 602},
+                                           ListLengthCase{"AWholeMebibyteOfEntries", 142000}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace schemagen::faults
