@@ -117,6 +117,10 @@ bool IsPlainCode(std::string_view text) {
     });
 }
 
+bool IsProductCode(std::string_view text) {
+    return text.size() == kCodeLength && IsPlainCode(text);
+}
+
 bool IsApplicationFileName(std::string_view name) {
     return name.size() >= kPrefixLength && IsPlainCode(name.substr(0, kPrefixLength));
 }

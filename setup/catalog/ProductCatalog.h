@@ -44,11 +44,12 @@ public:
 
     // What is wrong with the first value (in key order) that the program
     // could not use safely, naming its key; nullopt when every value is
-    // fine. Of the keys that are plain codes (only those can be looked up):
-    // the base product (field 2) is joined into file names and script lines,
-    // so it must be empty or a plain code; the display name (field 1) is
-    // written into the scripts' comment lines and shown, so it must hold no
-    // control character, as no typed value may.
+    // fine. Of the keys that are product codes (only those can be looked up):
+    // the base product (field 2) is joined into file names, script lines and
+    // application entries (which take their first two characters as the
+    // code), so it must be empty or a product code; the display name (field
+    // 1) is written into the scripts' comment lines and shown, so it must
+    // hold no control character, as no typed value may.
     std::optional<std::string> UnusableValue() const;
 
     // The path the file was read from; empty when none was found.
@@ -65,6 +66,9 @@ private:
 // Whether a text taken from the CD is a plain code: one or more ASCII letters
 // and digits. Only such codes are joined into paths and script lines.
 bool IsPlainCode(std::string_view text);
+// Whether it is a product code as an application entry holds it: a plain code
+// of two characters.
+bool IsProductCode(std::string_view text);
 
 struct ProductCodeFields {
     std::string displayName;  // field 1

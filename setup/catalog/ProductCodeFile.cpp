@@ -44,11 +44,11 @@ std::optional<ProductCodeFile> ProductCodeFile::Load(const std::string& setupDir
 
 std::optional<std::string> ProductCodeFile::UnusableValue() const {
     for (const std::string& key : keys_) {
-        if (!IsPlainCode(key)) continue;
+        if (!IsProductCode(key)) continue;
         const ProductCodeFields fields = ProductCodeFieldsOf(*this, key);
-        if (!fields.baseProduct.empty() && !IsPlainCode(fields.baseProduct)) {
+        if (!fields.baseProduct.empty() && !IsProductCode(fields.baseProduct)) {
             return "the base product of " + key +
-                   " (the second field of its value) is no product code of letters and digits";
+                   " (the second field of its value) is no product code of two letters or digits";
         }
         if (const std::optional<int> control = FirstControlCharacter(fields.displayName)) {
             return "the display name of " + key +

@@ -123,7 +123,7 @@ TEST(ProductCodeFile, RefusesAValueThatWouldReachAPathOrAScriptLineUnsafely) {
         std::string codes;
         std::string reason;  // "" when the file is taken
     };
-    const std::string base = " (the second field of its value) is no product code of letters and digits";
+    const std::string base = " (the second field of its value) is no product code of two letters or digits";
     const std::string name = " (the first field of its value) holds a control character (code ";
     const Case cases[] = {
         {"a path as base product", "[dbcodes]\nHR=Human Resources,../../X\n",
@@ -134,6 +134,9 @@ TEST(ProductCodeFile, RefusesAValueThatWouldReachAPathOrAScriptLineUnsafely) {
         {"an apostrophe", "[dbcodes]\nHR=Human Resources,F'S\n", "the base product of HR" + base},
         {"an escape", "[dbcodes]\nHR=Human Resources,F\x1BS\n", "the base product of HR" + base},
         {"a byte beyond ASCII", "[dbcodes]\nHR=Human Resources,F\xC3\xA9\n", "the base product of HR" + base},
+        // An entry takes its first two characters as the code: FSX-ENG would read FS's input scripts.
+        {"three letters", "[dbcodes]\nHR=Human Resources,FSX\n", "the base product of HR" + base},
+        {"one letter", "[dbcodes]\nHR=Human Resources,F\n", "the base product of HR" + base},
         {"the first bad key in file order", "[dbcodes]\nPY=Payroll,.\nHR=Human Resources,..\n",
          "the base product of PY" + base},
         {"an escape in the display name", "[dbcodes]\nHR=Human\x1B[2JResources,FS\n",
@@ -146,7 +149,7 @@ TEST(ProductCodeFile, RefusesAValueThatWouldReachAPathOrAScriptLineUnsafely) {
         {"no base, blanks around", "[dbcodes]\nHR=Human Resources,  \n", ""},
         {"8-bit and UTF-8 letters in the display name", "[dbcodes]\nHR=Ressources humaines \xE9\xC3\xA9,FS\n",
          ""},
-        {"a key that no name can look up", "[dbcodes]\nH-R=Human\x1B,../X\n", ""},
+        {"a key that no name can look up", "[dbcodes]\nH-R=Human\x1B,../X\nHRX=Human\x1B,../X\n", ""},
         {"another section", "[other]\nHR=Human\x1B,../X\n", ""},
         {"field 3 is not read", "[dbcodes]\nHR=Human Resources,FS,../\x1B\n", ""},
     };

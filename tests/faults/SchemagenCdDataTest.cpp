@@ -366,7 +366,7 @@ TEST_P(SchemagenCodeValue, IsRefusedNamingTheFileAndTheKey) {
 }
 
 const std::string kNoCode =
-    "base product of PY (the second field of its value) is no product code of letters and digits";
+    "base product of PY (the second field of its value) is no product code of two letters or digits";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SchemagenCodeValue,
@@ -375,6 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeValueCase{"ApostropheInBase", "Payroll,X'Y", "X'Y", kNoCode},
                       CodeValueCase{"EscapeInBase", "Payroll,X\x1BY", "X\x1BY", kNoCode},
                       CodeValueCase{"BlankInBase", "Payroll,X Y", "X Y", kNoCode},
+                      // Its entry would be XY-ENG: XY's input script under the product line XYZ.
+                      CodeValueCase{"ThreeLetterBase", "Payroll,XYZ", "XYZ", kNoCode},
                       CodeValueCase{
                           "EscapeInDisplayName", "Pay\x1B[2Jroll,HR", "",
                           "display name of PY (the first field of its value) holds a control character "
