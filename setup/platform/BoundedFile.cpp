@@ -44,9 +44,14 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path) {
     return file;
 }
 
-std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
-                                           std::string* error) {
+namespace {
+
+// ReadBoundedFile, also telling the open's errno, so that a caller can tell
+// a missing file from one that is there and cannot be read.
+std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                       std::string* error, int* openError) {
     const OpenedFile file = OpenRegularFile(path);
+    if (openError) *openError = file.error;
     // A socket cannot be opened at all; say what it is rather than ENXIO.
     struct stat named {};
     if (file.error == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
@@ -70,6 +75,22 @@ std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, st
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string* error) {
+    return ReadBounded(path, maxBytes, error, nullptr);
+}
+
+FileIfPresent ReadFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes) {
+    FileIfPresent read;
+    int openError = 0;
+    read.bytes = ReadBounded(path, maxBytes, &read.reason, &openError);
+    read.missing = !read.bytes && (openError == ENOENT || openError == ENOTDIR);
+    if (read.missing) read.reason.clear();
+    return read;
 }
 
 }  // namespace schemagen

@@ -21,8 +21,9 @@ bool SameChar(char a, char b, bool ignoreCase) {
 
 // Lists the folder without throwing; the name is cut from the entry's own path
 // so that a large folder costs no extra allocation per name.
+// The listing's error is passed back when the caller asks for it.
 template <typename Visit>
-void ListFolder(const std::string& folder, Visit&& visit) {
+void ListFolder(const std::string& folder, Visit&& visit, std::error_code* listingError = nullptr) {
     if (folder.empty()) return;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -37,6 +38,7 @@ void ListFolder(const std::string& folder, Visit&& visit) {
         visit(entry, name);
         it.increment(ec);
     }
+    if (listingError) *listingError = ec;
 }
 
 bool IsFolder(const fs::directory_entry& entry) {
@@ -109,6 +111,46 @@ std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, st
     });
     if (!best) return std::nullopt;
     return style.Join(folder, *best);
+}
+
+NamedFileRead ReadFileCaseInsensitive(const std::string& folder, std::string_view name,
+                                      std::size_t maxBytes) {
+    NamedFileRead read;
+    read.missing = true;
+    if (folder.empty() || name.empty() ||
+        name.find(fs::path::preferred_separator) != std::string_view::npos) {
+        return read;
+    }
+    const PathStyle& style = PathStyle::Native();
+    const std::string exact = style.Join(folder, name);
+    const auto readAt = [&](const std::string& path) {
+        static_cast<FileIfPresent&>(read) = ReadFileIfPresent(path, maxBytes);
+        read.path = read.missing ? std::string() : path;
+    };
+    readAt(exact);
+    if (!read.missing) return read;
+
+    // Nothing under the exact name: a name that differs only in case, a
+    // regular file before anything else.
+    std::optional<std::string> file, other;
+    std::error_code listingError;
+    ListFolder(
+        folder,
+        [&](const fs::directory_entry& entry, std::string_view candidate) {
+            if (!EqualsIgnoreCase(candidate, name)) return;
+            std::optional<std::string>& best = IsFile(entry) ? file : other;
+            if (!best || candidate < *best) best = std::string(candidate);
+        },
+        &listingError);
+    if (listingError && listingError != std::errc::no_such_file_or_directory &&
+        listingError != std::errc::not_a_directory) {
+        read.missing = false;
+        read.path = exact;
+        read.reason = "its folder cannot be listed: " + listingError.message();
+        return read;
+    }
+    if (file || other) readAt(style.Join(folder, file ? *file : *other));
+    return read;
 }
 
 }  // namespace schemagen

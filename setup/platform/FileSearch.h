@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/platform/BoundedFile.h"
+
 namespace schemagen {
 
 // Wildcard file search, as the original platform offers it: "*" and "?" in the
@@ -49,5 +51,17 @@ std::vector<FileSearchEntry> SearchFolder(const std::string& folder, std::string
 // first in ordinal order of its name is taken, so the choice does not depend on
 // the listing order. nullopt when there is none; folders are never taken.
 std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, std::string_view name);
+
+// A file that may rightly be absent, read under the name `name` in `folder`
+// (see ReadFileIfPresent). Found as FindFileCaseInsensitive finds a file, but
+// whatever holds the name is taken, so that the caller can say why it cannot
+// be read: the exact name when anything is there; else, of the names that
+// differ only in case, the first regular file in ordinal order, else the first
+// other entry. `missing` when nothing holds the name in any case, or the
+// folder itself is missing; a folder that cannot be listed is a failure.
+struct NamedFileRead : FileIfPresent {
+    std::string path;  // what was read or failed; empty when missing
+};
+NamedFileRead ReadFileCaseInsensitive(const std::string& folder, std::string_view name, std::size_t maxBytes);
 
 }  // namespace schemagen

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <unordered_set>
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
@@ -102,14 +103,30 @@ std::optional<Stop> Driver::ChooseKind() {
 // not the CD's; the response file is not to blame then.
 std::string Driver::EmptyListReason() const {
     const std::string searched = "the data folder searched, " + state_.dataDir + ", ";
-    if (state_.catalogCount > 0) {
-        return searched + "holds only base products, which the list does not offer by themselves";
-    }
     const std::string pattern = CatalogSearchPattern(state_.dbKindSuffix);
+    // Data files the catalog passed over: their names begin with other bytes
+    // than letters and digits, so they name no application.
+    std::size_t passedOver = 0;
+    ForEachMatch(state_.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
+                 [&](std::string_view name, bool, bool isFile) {
+                     if (isFile && !IsApplicationFileName(name)) ++passedOver;
+                 });
+    const bool one = passedOver == 1;
+    const std::string notApplications =
+        std::to_string(passedOver) + (one ? " data file (" : " data files (") + pattern + ") whose " +
+        (one ? "name does" : "names do") +
+        " not begin with a product code and a language code of letters and digits (such as HRENG), so " +
+        (one ? "it names" : "they name") + " no application";
+    if (state_.catalogCount > 0) {
+        return searched + "holds only base products, which the list does not offer by themselves" +
+               (passedOver == 0 ? "" : ", and " + notApplications);
+    }
+    if (passedOver > 0) return searched + "holds no application's data file, only " + notApplications;
     const bool system = state_.dbKindSuffix.starts_with('s');
     const std::string otherPattern = CatalogSearchPattern(system ? "dmo" : "sys");
     const std::vector<FileSearchEntry> other = SearchFolder(state_.dataDir, otherPattern);
-    if (std::any_of(other.begin(), other.end(), [](const FileSearchEntry& e) { return e.isFile; })) {
+    if (std::any_of(other.begin(), other.end(),
+                    [](const FileSearchEntry& e) { return e.isFile && IsApplicationFileName(e.name); })) {
         return searched + "holds " + (system ? "Demo" : "System") + " data files only (" + otherPattern +
                "); give Kind=" + (system ? "Demo" : "System");
     }
@@ -234,7 +251,7 @@ Stop Driver::CheckScripts(const ScriptCheck& check, std::ostream& out) {
     // that cannot start still leaves the script written).
     if (check.script()) {
         errno = 0;
-        out << check.Report() << std::flush;
+        out << TerminalText(check.Report()) << std::flush;
         if (!out) {
             return {kExitMessageEnded, std::string("schemagen: the report of --check cannot be written to "
                                                    "standard output: ") +
@@ -302,12 +319,12 @@ std::optional<std::string> CheckResponseSettings(const ResponseSettings& s, bool
                "[Setup] names no Applications: list the applications to add (Applications=HR-ENG,PY-FRA) or "
                "give * for all";
     }
-    for (std::size_t i = 0; i < s.applications.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (s.applications[j].value == s.applications[i].value) {
-                return Where(s, s.applications[i].line) + "Applications names " + s.applications[i].value +
-                       " twice";
-            }
+    // A set, so that a long list costs no comparison of every pair.
+    std::unordered_set<std::string_view> named;
+    named.reserve(s.applications.size());
+    for (const ResponseValue<std::string>& application : s.applications) {
+        if (!named.insert(application.value).second) {
+            return Where(s, application.line) + "Applications names " + application.value + " twice";
         }
     }
     const auto control = [&](const std::optional<ResponseValue<std::string>>& value,
@@ -339,7 +356,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
                     std::ostream& out, std::ostream& err) {
     const ResponseSettings& s = run.settings;
     const auto refuse = [&err](const Stop& stop) {
-        if (!stop.line.empty()) err << stop.line << '\n' << std::flush;
+        if (!stop.line.empty()) err << TerminalText(stop.line) << '\n' << std::flush;
         return stop.status;
     };
     if (auto problem = CheckResponseSettings(s, run.password.has_value())) {

@@ -225,16 +225,24 @@ CreateScriptsOutcome RunCreateScripts(SetupState& state, UiHost& host, const Cre
     }
     if (input.createEntries.empty()) return outcome;
 
+    // Read again for the command: a file that has become unreadable since
+    // start-up must stop it, not give other names and a different script.
+    std::string codesProblem;
+    const std::optional<ProductCodeFile> codes = ProductCodeFile::Load(state.setupDir, &codesProblem);
+    if (!codes) {
+        host.ShowMessage(
+            {kProgramTitle, codesProblem, MessageIcon::Stop, MessageButtons::Ok, MessageResult::Ok});
+        return {CreateScriptsResult::FileError, ScriptField::None};
+    }
     host.SetBusyPointer(true);
     const bool mergeOn = input.mergeChecked;
-    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
-    ScriptWriteRequest request{BuildWorkList(state, codes, input.createEntries), mergeOn,
+    ScriptWriteRequest request{BuildWorkList(state, *codes, input.createEntries), mergeOn,
                                FormFolders(input, *options.style), input.params, input.chainChecked};
     if (mergeOn && !merge.Start(state, host, request.folders, request.workList, run)) {
         return {CreateScriptsResult::MergeEnded, ScriptField::None};
     }
 
-    const ScriptWriteResult written = WriteSetupScript(state, codes, request, options);
+    const ScriptWriteResult written = WriteSetupScript(state, *codes, request, options);
     if (written.failure) {
         host.SetBusyPointer(false);
         host.ShowMessage(FileErrorMessage(*written.failure));

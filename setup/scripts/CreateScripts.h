@@ -74,7 +74,7 @@ enum class CreateScriptsResult {
     NothingToWrite,   // the scripts-to-create list is empty
     FieldRefused,     // a folder or parameter field was refused; fieldToSelect says which
     MergeEnded,       // the merge start reported a failure and ended the command
-    FileError,        // writing the setup script failed; reported
+    FileError,        // reading the product code file or writing the setup script failed; reported
     Written,          // summary shown
     WrittenMerging,   // summary follows the merge's completion
 };

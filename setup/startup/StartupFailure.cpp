@@ -42,6 +42,14 @@ StartupFailure FileNotFoundFailure(std::string_view path) {
                           kErrorFileNotFound};
 }
 
+StartupFailure FileUnusableFailure(std::string_view sentence) {
+    std::string text(sentence);
+    text += '\r';
+    text += NumberedText(TextId::RunSetupAgain);
+    return StartupFailure{
+        StartupFailureKind::FileUnusable, kProgramTitle, std::move(text), MessageIcon::Stop, false, 0};
+}
+
 MessageRequest ToMessageRequest(const StartupFailure& failure) {
     return MessageRequest{failure.title, failure.text, failure.icon, MessageButtons::Ok, MessageResult::Ok};
 }

@@ -206,6 +206,7 @@ void frmDbPrompt::Load() {
     };
 
     Move(0, 0);
+    if (services_.earlyFailure) fail(*services_.earlyFailure);
     if (auto failure = ParseCommandLine(state_, services_.commandLine, services_.env, services_.fileSystem,
                                         services_.style)) {
         fail(*failure);
@@ -214,7 +215,10 @@ void frmDbPrompt::Load() {
     cdFolders_ = {state_.dataDir, state_.scriptsDir};
     app().SetHelpFile(services_.style.Join(state_.setupDir, kHelpFileName));
     SetHelpContext(kHelpContext);
-    codes_ = ProductCodeFile::Load(state_.setupDir);
+    std::string codesProblem;
+    std::optional<ProductCodeFile> codes = ProductCodeFile::Load(state_.setupDir, &codesProblem);
+    if (!codes) fail(FileUnusableFailure(codesProblem));
+    codes_ = std::move(*codes);
 
     state_.dbKindSuffix = "dmo";
     ClearParamFields();

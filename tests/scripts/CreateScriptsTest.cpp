@@ -112,7 +112,7 @@ std::string WithoutDate(const std::string& script) {
 
 TEST_F(CreateScriptsTest, WritesTheDb2MvsExampleByteForByte) {
     state.dataDir = "d:\\cd\\data";
-    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
+    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir).value();
     ScriptWriteRequest request{BuildWorkList(state, codes, {"AA-ENG"}), false,
                                {(cd.path() / "out").string(), "c:\\temp\\"}, Input({}).params, true};
     ASSERT_EQ(request.workList, (std::vector<std::string>{"HR-ENG", "AA-ENG"}));
@@ -466,7 +466,7 @@ TEST(WorkList, OrdersByLanguageWithTheBaseProductInFrontOfEachGroup) {
     for (const Case& c : cases) {
         SetupState state;
         state.setupDir = dir.path().string();
-        const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
+        const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir).value();
         std::vector<std::string> ordered = c.list;
         OrderByLanguage(ordered);
         EXPECT_EQ(ordered, c.ordered);

@@ -32,7 +32,9 @@ TEST(StartupSequence, FillsTheStateFromArgvTheWinePrefixAndTheSettingsFile) {
     const std::string setupExe = (dir.path() / "Zentrik CD/SETUP/SETUP.EXE").string();
     const char* argv[] = {"schemagen", setupExe.c_str(), "/S"};
 
-    EXPECT_TRUE(LoadProgramSettingsInto(state, env).empty());
+    const ProgramSettingsStepResult settings = LoadProgramSettingsInto(state, env);
+    EXPECT_TRUE(settings.problems.empty());
+    EXPECT_FALSE(settings.failure);
     ASSERT_FALSE(ParseCommandLine(state, CommandLineFromArgv(3, argv), env, fs, style));
     ASSERT_FALSE(DeriveFolders(state, fs, style));
     std::string title;
