@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,10 +100,12 @@ void MirrorRefusal(const std::string& realPath, const std::string& privateFolder
     if (!MayWriteIn(PathStyle::Native().GetParentDir(realPath))) ::chmod(privateFolder.c_str(), 0500);
 }
 
-bool IsStartable(const std::string& path) {
+// The error a start of the program would meet; 0 when it can be started.
+int StartError(const std::string& path) {
     struct stat file {};
-    return ::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
-           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+    if (::stat(path.c_str(), &file) != 0) return errno;
+    if (!S_ISREG(file.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) return EACCES;
+    return 0;
 }
 
 // The merge start as a run makes it, less what it writes and starts: the
@@ -135,10 +138,15 @@ public:
         // one there was. Here the CD's program is registered privately.
         AutomationContext context = automation_;
         std::optional<AutomationError> failure;
-        const std::string program = fs::absolute(MergeProgramPath(state.sourceRoot)).string();
-        if (IsStartable(program)) {
+        const std::string programPath = MergeProgramPath(state.sourceRoot);
+        const std::string program = fs::absolute(programPath).string();
+        std::optional<ProcessError> programStart;
+        if (const int error = StartError(program); error == 0) {
             context.dataHome = privateDataHome_;
             failure = RegisterAutomationClass(context, {kMergeClassName, program});
+        } else {
+            programStart =
+                ProcessError{error, "Cannot start " + programPath + ": " + std::strerror(error) + "."};
         }
         std::optional<AutomationRegistration> registration;
         if (!failure) {
@@ -148,7 +156,8 @@ public:
         }
         if (failure) {
             host.SetBusyPointer(false);
-            host.ShowMessage(MergeStartErrorMessage(*failure));
+            host.ShowMessage(MergeStartErrorMessage(*failure, programStart));
+            notMade_ = written.mergedFiles;
         } else {
             result_ = CheckedMerge{paramPath, registration ? registration->serverPath : program,
                                    static_cast<int>(written.reducedWorkList.size())};
@@ -158,11 +167,14 @@ public:
     }
 
     const std::optional<CheckedMerge>& result() const { return result_; }
+    // The merged files a run would not make, its merge having failed to start.
+    const std::vector<std::string>& notMade() const { return notMade_; }
 
 private:
     AutomationContext automation_;
     std::string privateDataHome_;
     std::optional<CheckedMerge> result_;
+    std::vector<std::string> notMade_;
 };
 
 std::optional<std::string> ReadWhole(const std::string& path) {
@@ -239,6 +251,8 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
     MergeCheck merge(automation_, scratch_ + "/data");
     const CreateScriptsOutcome outcome = RunCreateScripts(state, checkHost, input, run, merge);
     merge_ = merge.result();
+    if (outcome.result == CreateScriptsResult::WrittenMerging && !merge.notMade().empty())
+        checkHost.ShowMessage(MergedFilesNotMadeMessage(run.lastScriptName, merge.notMade()));
     if (outcome.result == CreateScriptsResult::Written ||
         outcome.result == CreateScriptsResult::WrittenMerging) {
         const std::string formed = style.Join(privateFolder, run.lastScriptName);
