@@ -233,6 +233,12 @@ TEST_P(SchemagenRegistration, ThatCannotBeReadIsNamedWithTheReason) {
     const fs::path folder = Home() / "data/zentrik/automation";
     fs::create_directories(folder);
     const std::string reason = c.damage(folder);
+    // A merge program that starts and registers nothing, so that the run
+    // goes on to read the damaged registration.
+    const fs::path program = Cd() / "bin/client/winx86/ztdfm.exe";
+    fs::create_directories(program.parent_path());
+    WriteFile(program, "#!/bin/sh\nexit 0\n");
+    fs::permissions(program, fs::perms(0755));
     std::optional<Account> account;
     if (c.asOrdinaryUser) account = OrdinaryUser();
 
