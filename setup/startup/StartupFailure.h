@@ -27,8 +27,9 @@ struct StartupFailure {
 
 StartupFailure MissingParameterFailure();
 StartupFailure TempNotSetFailure();
-// The start path that has no short form, named in the message.
-StartupFailure FileNotFoundFailure(std::string_view path);
+// The start path that has no short form, named in the message, with the
+// reason as a line of its own when there is one.
+StartupFailure FileNotFoundFailure(std::string_view path, std::string_view reason = {});
 
 // The message box that shows the failure: its title, text and icon, one OK button.
 MessageRequest ToMessageRequest(const StartupFailure& failure);
