@@ -161,9 +161,10 @@ TEST_F(SchemagenFaults, DataFolderWithAHundredThousandFiles) {
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
     EXPECT_THAT(script, HasSubstr("REM - First generated "));
-    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/q0000d2.db").string() + ";"));
+    // Named as the CD holds them.
+    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/Q0000D2.DB").string() + ";"));
     EXPECT_THAT(script, HasSubstr("REM - Last generated "));
-    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/qj0ffd2.db").string() + ";"));
+    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/QJ0FFD2.DB").string() + ";"));
     EXPECT_EQ(TreeFingerprints(Cd()), cd);
 }
 

@@ -85,11 +85,12 @@ const Session kSessions[] = {
      [](SaveAnswersFixture& f) {
          f.Add("PY-ENG");
          MergeOff(f);
-         // Blanks at both ends and a semicolon: written in quotes.
+         // Blanks at both ends and a semicolon: written in quotes. The log
+         // folder stands in the script's paths, which can carry neither.
          const std::string output = (f.cd.path() / " out ;2 ").string() + " ";
          fs::create_directories(output);
          f.Type(f.window->txtLWSOutputDir, output);
-         const fs::path logs = f.cd.path() / "log files";
+         const fs::path logs = f.cd.path() / "log-files";
          fs::create_directories(logs);
          f.Type(f.window->txtLogDir, logs.string() + "/");
      }},
