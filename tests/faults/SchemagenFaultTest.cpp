@@ -156,7 +156,7 @@ TEST_F(SchemagenFaults, DataFolderWithAHundredThousandFiles) {
     const ProgramResult result = Schemagen(SetupSection("ORACLE", "Q0-000,QJ-0FF"));
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
     EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
@@ -196,7 +196,7 @@ TEST_P(SchemagenProductCodes, ReadsALargeProductCodeFile) {
     const ProgramResult result = Schemagen(Response());
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
     EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
@@ -257,7 +257,7 @@ TEST_P(SchemagenRegistry, RandomBytesCountAsNoToolSet) {
     const ProgramResult result = Schemagen(SetupSection("INFORMIX"));
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote("Informix"));
     EXPECT_EQ(result.out, CdSummary("HRDMOINF.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOINF.LWS"));
     // No database name of a tool set either: the one the window forms itself.

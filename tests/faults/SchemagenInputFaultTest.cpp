@@ -123,7 +123,7 @@ void ExpectNoPasswordIn(const ProgramResult& result, const std::string& bad, con
 TEST_F(SchemagenInput, AUtf8ResponseFileWithAByteOrderMarkIsTaken) {
     const ProgramResult result = SchemagenWith("\xEF\xBB\xBF" + Response("DatabaseName=HRDMO\n"));
     ExpectScriptWritten(result);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
 }
 
 // Sound: UTF-16 text (either byte order, with its byte order mark or
@@ -247,8 +247,8 @@ TEST_F(SchemagenNotAFile, AsTheSettingsFileIsRefusedAtOnceAndTheBuiltInSettingsS
             SchemagenWith(Response("DatabaseName=HRDMO\n"), {}, "", {{"SCHEMAGEN_CONFIG", c.path.string()}});
         EXPECT_FALSE(result.hung) << c.name;
         ExpectScriptWritten(result);
-        EXPECT_EQ(result.err, "schemagen: Cannot read the settings file " + c.path.string() + ": " + c.reason +
-                                  "; the built-in settings are used.\n");
+        EXPECT_EQ(result.err, "schemagen: Cannot read the settings file " + c.path.string() + ": " +
+                                  c.reason + "; the built-in settings are used.\n" + DefaultPasswordNote());
         fs::remove(Out() / "HRDMOORA.LWS");
     }
 }
