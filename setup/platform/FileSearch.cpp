@@ -1,5 +1,6 @@
 #include "setup/platform/FileSearch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -151,6 +152,25 @@ NamedFileRead ReadFileCaseInsensitive(const std::string& folder, std::string_vie
     }
     if (file || other) readAt(style.Join(folder, file ? *file : *other));
     return read;
+}
+
+CaseBlindFolder::CaseBlindFolder(const std::string& folder) {
+    ListFolder(folder, [&](const fs::directory_entry& entry, std::string_view name) {
+        if (IsFile(entry)) names_.emplace_back(AsciiLower(name), name);
+    });
+    std::sort(names_.begin(), names_.end());
+}
+
+std::optional<std::string> CaseBlindFolder::Find(std::string_view name) const {
+    const std::string folded = AsciiLower(name);
+    const auto first =
+        std::lower_bound(names_.begin(), names_.end(), folded,
+                         [](const auto& entry, const std::string& key) { return entry.first < key; });
+    if (first == names_.end() || first->first != folded) return std::nullopt;
+    for (auto it = first; it != names_.end() && it->first == folded; ++it) {
+        if (it->second == name) return it->second;
+    }
+    return first->second;
 }
 
 }  // namespace schemagen

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "setup/platform/BoundedFile.h"
@@ -63,5 +64,21 @@ struct NamedFileRead : FileIfPresent {
     std::string path;  // what was read or failed; empty when missing
 };
 NamedFileRead ReadFileCaseInsensitive(const std::string& folder, std::string_view name, std::size_t maxBytes);
+
+// The regular files of one folder, listed once, for many look-ups of names
+// without regard to case: a setup script names every data file of a folder
+// that may hold thousands.
+class CaseBlindFolder {
+public:
+    explicit CaseBlindFolder(const std::string& folder);
+    // The name (not the path) of the file FindFileCaseInsensitive would find
+    // when the folder was listed; nullopt when there is none.
+    std::optional<std::string> Find(std::string_view name) const;
+
+private:
+    // Each name behind its ASCII lower case, sorted: the names that differ in
+    // case only stand together, in ordinal order.
+    std::vector<std::pair<std::string, std::string>> names_;
+};
 
 }  // namespace schemagen

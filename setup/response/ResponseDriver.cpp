@@ -56,6 +56,9 @@ public:
     std::optional<Stop> FillParameters();
     // Create Scripts, and with a merge the wait for its end, said on `err`.
     Stop CreateScripts(std::ostream& err);
+    // The line that says where the access password comes from when neither
+    // the file nor standard input gives one; nullopt when one of them does.
+    std::optional<std::string> UntoldPasswordNote() const;
     // Create Scripts under --check: the report of what a run would write,
     // and the status the run would end with.
     Stop CheckScripts(const ScriptCheck& check, std::ostream& out);
@@ -237,6 +240,24 @@ std::optional<Stop> Driver::FillParameters() {
         if (auto stop = MessageEnded()) return stop;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Driver::UntoldPasswordNote() const {
+    const bool given = run_.password || s_.parameters[static_cast<int>(ResponseParameter::AccessPassword)];
+    if (given || ScriptsDisabled()) return std::nullopt;
+    // Which password it is, never the password itself.
+    const std::string& password = w_.txtAccessPW.text();
+    std::string source;
+    if (password.empty()) {
+        source = "an empty access password";
+    } else if (password == state_.defaultAccessPassword) {
+        source = "the default access password for " + state_.platformName + " from the program settings";
+    } else if (state_.platformCode == "DB4" && password == w_.txtDBname.text()) {
+        source = "the Database Name as access password, as the window fills it in for " + state_.platformName;
+    } else {
+        source = "the access password the window filled in";
+    }
+    return Where(s_, 0) + "no AccessPassword and no --password-stdin: the setup script gets " + source;
 }
 
 std::optional<Stop> Driver::ScriptsDisabled() const {
@@ -442,14 +463,21 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
         for (const Step& step : steps) {
             if (std::optional<Stop> stop = step()) return refuse(*stop);
         }
-        if (run.check) return refuse(driver.CheckScripts(check, out));
+        // Said of a script that is written (or, with --check, would be), so
+        // taken before Create Scripts may change the fields.
+        const std::optional<std::string> note = driver.UntoldPasswordNote();
+        const auto ended = [&](const Stop& stop) {
+            if (note && stop.status == kExitScriptsCreated) err << *note << '\n' << std::flush;
+            return refuse(stop);
+        };
+        if (run.check) return ended(driver.CheckScripts(check, out));
         const Stop created = driver.CreateScripts(err);
         if (const int error = host.summaryWriteError()) {
             return refuse({kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
                                                           "output: ") +
                                                   std::strerror(error)});
         }
-        return refuse(created);
+        return ended(created);
     } catch (const ProgramEnd& end) {
         return end.exitStatus;
     }

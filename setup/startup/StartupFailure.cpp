@@ -30,10 +30,14 @@ StartupFailure TempNotSetFailure() {
         MessageIcon::Exclamation,       false,         0};
 }
 
-StartupFailure FileNotFoundFailure(std::string_view path) {
+StartupFailure FileNotFoundFailure(std::string_view path, std::string_view reason) {
     std::string text = "Error " + std::to_string(kErrorFileNotFound) + ": " + kErrorFileNotFoundText;
     text += '\r';
     text += path;
+    if (!reason.empty()) {
+        text += '\r';
+        text += reason;
+    }
     return StartupFailure{StartupFailureKind::FileNotFound,
                           kProgramTitle,
                           std::move(text),

@@ -28,8 +28,9 @@ struct StartupFailure {
 
 StartupFailure MissingParameterFailure();
 StartupFailure TempNotSetFailure();
-// The start path that has no short form, named in the message.
-StartupFailure FileNotFoundFailure(std::string_view path);
+// The start path that has no short form, named in the message, with the
+// reason as a line of its own when there is one.
+StartupFailure FileNotFoundFailure(std::string_view path, std::string_view reason = {});
 // A file start-up reads that is there but cannot be read or used: the
 // sentence that names it and the reason, then text 90.
 StartupFailure FileUnusableFailure(std::string_view sentence);

@@ -63,36 +63,49 @@ struct PlatformCase {
     const char* parameters;                    // the [Parameters] section's lines
     const char* script;                        // the setup script's name
     const char* golden;
+    // Which access password the run says the script gets when the file gives
+    // none: the platform's default from the settings, or what the window
+    // fills in; empty: the file gives one.
+    std::string passwordFrom;
 };
+
+std::string DefaultPassword(const std::string& platformName) {
+    return "the default access password for " + platformName + " from the program settings";
+}
 
 const PlatformCase kPlatforms[] = {
     {"SQLBASE", std::nullopt, "Kind=System\nApplications=PY-ENG\n",
-     "AccessId=sysadm\nAccessPassword=sysadm\n", "HRSYSSBS.LWS", "platform-sqlbase.LWS"},
+     "AccessId=sysadm\nAccessPassword=sysadm\n", "HRSYSSBS.LWS", "platform-sqlbase.LWS", ""},
     // The owner differs from the access ID; an empty value empties its field.
     {"DB2", std::nullopt, "Kind=System\nApplications=GL-ENG\n",
      "DatabaseName=fsdb\nTableOwner=owner1\nConnectId=ztuser\nTablespaceStorageGroup=spc1\n"
      "IndexStorageGroup=\n",
-     "FSSYSDB2.LWS", "platform-db2.LWS"},
+     "FSSYSDB2.LWS", "platform-db2.LWS", DefaultPassword("DB2/MVS")},
     // A stand-alone application: one pass, the whole data file.
-    {"ORACLE", std::nullopt, "Kind=System\nApplications=AU-ENG\n", "", "AUSYSORA.LWS", "platform-oracle.LWS"},
+    {"ORACLE", std::nullopt, "Kind=System\nApplications=AU-ENG\n", "", "AUSYSORA.LWS", "platform-oracle.LWS",
+     DefaultPassword("Oracle")},
     // Case-sensitive: the access ID keeps its case; the connect ID gets the grants.
     {"INFORMIX", std::nullopt, "Kind=System\nApplications=PY-ENG\n",
-     "AccessId=informix\nConnectId=ztconnect\n", "HRSYSINF.LWS", "platform-informix.LWS"},
+     "AccessId=informix\nConnectId=ztconnect\n", "HRSYSINF.LWS", "platform-informix.LWS",
+     DefaultPassword("Informix")},
     {"DB2UNIX", std::nullopt, "Kind=Demo\nApplications=FK-ENG\n", "ConnectId=\n", "FKDMODBX.LWS",
-     "platform-db2unix.LWS"},
+     "platform-db2unix.LWS", DefaultPassword("DB2/UNIX")},
     {"SYBASE", std::nullopt, "Kind=System\nApplications=BN-FRA,BN-ENG\n",
-     "DatabaseName=hrsys\nAccessId=sa_user\n", "HRSYSSYB.LWS", "platform-sybase.LWS"},
+     "DatabaseName=hrsys\nAccessId=sa_user\n", "HRSYSSYB.LWS", "platform-sybase.LWS",
+     DefaultPassword("Sybase")},
     {"MICROSFT", std::nullopt, "Kind=Demo\nApplications=GL-FRA\n", "", "FSDMOMSS.LWS",
-     "platform-microsoft.LWS"},
+     "platform-microsoft.LWS", DefaultPassword("Microsoft SQL Server")},
     // The database name is copied into the access ID and password as it is
     // typed; without a connect ID the grants go to the access ID.
     {"DB2400", std::nullopt, "Kind=System\nApplications=PY-ENG\n", "DatabaseName=hrlib\nConnectId=\n",
-     "HRSYSDB4.LWS", "platform-db2400.LWS"},
+     "HRSYSDB4.LWS", "platform-db2400.LWS",
+     "the Database Name as access password, as the window fills it in for DB2/400"},
     // The tool set names the platform and its database: no dialog, and Add
     // gives the entry the tool set's database name.
     {"DB2MDI", "ZTDB", "Kind=System\nApplications=PY-ENG\n", "AccessId=OWNER\nTableOwner=OWNER\n",
-     "HRSYSDBM.LWS", "platform-db2mdi.LWS"},
-    {"DB2ODBC", std::nullopt, "Kind=Demo\nApplications=BN-ENG\n", "", "HRDMODBO.LWS", "platform-db2odbc.LWS"},
+     "HRSYSDBM.LWS", "platform-db2mdi.LWS", DefaultPassword("DB2/MVS via Sybase Connect (MDI)")},
+    {"DB2ODBC", std::nullopt, "Kind=Demo\nApplications=BN-ENG\n", "", "HRDMODBO.LWS", "platform-db2odbc.LWS",
+     DefaultPassword("DB2/MVS via DDCS (ODBC)")},
 };
 
 TEST_F(ResponseModeTest, WritesTheWholeSetupScriptOnEveryPlatform) {
@@ -110,7 +123,7 @@ TEST_F(ResponseModeTest, WritesTheWholeSetupScriptOnEveryPlatform) {
 
         const ProgramResult run = f.RunResponse(rsp);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.passwordFrom.empty() ? "" : f.PasswordNote(c.passwordFrom));
         EXPECT_EQ(run.out, Summary(f.Out().string(), c.script));
         f.ExpectGolden(f.Out() / c.script, c.golden);
         EXPECT_EQ(f.WrittenFiles(), std::vector<std::string>{std::string("out/") + c.script});
@@ -135,7 +148,9 @@ TEST_F(ResponseModeTest, MergesTheDataFilesAndWaitsForTheMergeProgram) {
         RunResponse(Setup("Platform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"));
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_THAT(run.err,
+    const std::string note = PasswordNote(DefaultPassword("Oracle"));
+    ASSERT_TRUE(run.err.ends_with(note)) << run.err;
+    EXPECT_THAT(run.err.substr(0, run.err.size() - note.size()),
                 ::testing::MatchesRegex("schemagen: waiting for the DB Merger to report the end of the "
                                         "merge \\(at most 600 seconds, --merge-timeout\\)\n"
                                         "schemagen: the wait for the DB Merger ended after [0-9]+ "
@@ -234,7 +249,7 @@ TEST_F(ResponseModeTest, WithoutATemporaryFolderVariableTheRunTakesTmp) {
     env.erase("TEMP");
     const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\n"));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, PasswordNote(DefaultPassword("Oracle")));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
     EXPECT_NE(script.find("set log /tmp/pyengd1.log;"), std::string::npos) << script;
     EXPECT_EQ(WrittenFiles(), std::vector<std::string>{"out/HRDMOORA.LWS"});
@@ -337,7 +352,7 @@ TEST_F(ResponseModeTest, AddAllAddsEveryApplicationButTheStandAloneOnes) {
     const ProgramResult run =
         RunResponse(Setup("Platform=ORACLE\nKind=System\nApplications=*\nMergeDbFiles=0\n"));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, PasswordNote(DefaultPassword("Oracle")));
     EXPECT_EQ(run.out, Summary(Out().string(), "HRSYSORA.LWS"));
     ExpectGolden(Out() / "HRSYSORA.LWS", "addall-oracle-system.LWS");
 }

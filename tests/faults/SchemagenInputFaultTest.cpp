@@ -123,7 +123,7 @@ void ExpectNoPasswordIn(const ProgramResult& result, const std::string& bad, con
 TEST_F(SchemagenInput, AUtf8ResponseFileWithAByteOrderMarkIsTaken) {
     const ProgramResult result = SchemagenWith("\xEF\xBB\xBF" + Response("DatabaseName=HRDMO\n"));
     ExpectScriptWritten(result);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
 }
 
 // Sound: UTF-16 text (either byte order, with its byte order mark or

@@ -46,7 +46,8 @@ protected:
     // Oracle, Demo, the applications with Merge DB Files checked, into the
     // scratch output folder; the log folder is the temporary folder.
     std::string Response(const std::string& applications = "PY-ENG") const {
-        return SetupSection("ORACLE", applications, true);
+        // A password of its own, so that standard error holds only the merge's lines.
+        return SetupSection("ORACLE", applications, true) + "[Parameters]\nAccessPassword=MERGEPW\n";
     }
 
     void PlaceMergeProgram() const { faults::PlaceMergeProgram(Cd()); }

@@ -155,7 +155,8 @@ TEST_F(DataFileMergeTest, ADemoMergeRunsFromCreateScriptsToTheSummary) {
     EXPECT_EQ(ReadFile(LogPrefix() + "datfiles.txt"), ExpectedParamFile(state.dataDir, LogPrefix(), "SD"));
 
     // The setup script: one section per language, each pass imports the merged
-    // file in the product-line form with a plain import block.
+    // file with a plain import block, named as the merge program writes it
+    // (the script is written before the merged files are there).
     ASSERT_EQ(run.lastScriptName, "HRDMOORA.LWS");
     const std::vector<std::string> lines = SplitLines(ReadFile(root.path() / "out/HRDMOORA.LWS"));
     std::vector<std::string> inputs;
@@ -170,8 +171,8 @@ TEST_F(DataFileMergeTest, ADemoMergeRunsFromCreateScriptsToTheSummary) {
     }
     const std::string data = state.dataDir + "/";
     EXPECT_EQ(inputs, (std::vector<std::string>{
-                          "set input " + data + "hrengs.db;", "set input " + data + "hrengd.db;",
-                          "set input " + data + "hrfras.db;", "set input " + data + "hrfrad.db;"}));
+                          "set input " + data + "HRENGS.DB;", "set input " + data + "HRENGD.DB;",
+                          "set input " + data + "HRFRAS.DB;", "set input " + data + "HRFRAD.DB;"}));
 
     // The field is edited while the merge runs: the summary shows its text of the moment of completion.
     outputDirText = "/changed/Output";
@@ -209,9 +210,10 @@ TEST_F(DataFileMergeTest, ASystemMergeHasOnlySGroups) {
     EXPECT_EQ(ReadFile(LogPrefix() + "datfiles.txt"), ExpectedParamFile(state.dataDir, LogPrefix(), "S"));
     EXPECT_EQ(run.lastScriptName, "HRSYSORA.LWS");
     const std::string script = ReadFile(root.path() / "out/HRSYSORA.LWS");
-    EXPECT_NE(script.find("set input " + state.dataDir + "/hrengs.db;"), std::string::npos);
-    EXPECT_NE(script.find("set input " + state.dataDir + "/hrfras.db;"), std::string::npos);
+    EXPECT_NE(script.find("set input " + state.dataDir + "/HRENGS.DB;"), std::string::npos);
+    EXPECT_NE(script.find("set input " + state.dataDir + "/HRFRAS.DB;"), std::string::npos);
     EXPECT_EQ(script.find("hrengd"), std::string::npos);
+    EXPECT_EQ(script.find("HRENGD"), std::string::npos);
 
     EXPECT_EQ(WaitForClick().clicks, 1);
     ASSERT_EQ(host.messages.size(), 1u);

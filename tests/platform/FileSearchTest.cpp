@@ -105,7 +105,8 @@ TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
     }
 }
 
-TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
+// The folder listed once chooses as the look-up of each name does.
+TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCaseAsDoesTheFolderListedOnce) {
     struct Case {
         std::vector<const char*> files;  // under the folder; a trailing "/" makes a folder
         const char* name;
@@ -129,8 +130,13 @@ TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
         const std::optional<std::string> expected =
             c.found ? std::optional<std::string>(folder + "/" + *c.found) : std::nullopt;
         EXPECT_EQ(FindFileCaseInsensitive(folder, c.name), expected) << c.name << " among " << c.files.size();
+        EXPECT_EQ(CaseBlindFolder(folder).Find(c.name),
+                  c.found ? std::optional<std::string>(*c.found) : std::nullopt)
+            << c.name << " among " << c.files.size();
     }
     EXPECT_EQ(FindFileCaseInsensitive("/nonexistent-folder-of-schemagen", "x"), std::nullopt);
+    EXPECT_EQ(CaseBlindFolder("/nonexistent-folder-of-schemagen").Find("x"), std::nullopt);
+    EXPECT_EQ(CaseBlindFolder("").Find("x"), std::nullopt);
     EXPECT_EQ(FindFileCaseInsensitive("", "dbcodes.inf"), std::nullopt);
 }
 
