@@ -193,10 +193,14 @@ void QtUiHost::ShowModal(Form& form) {
     ThrowIfEnding();
     QMainWindow* owner = renderer_.TopWindow();
     QMainWindow& window = renderer_.Attach(form);
-    window.setWindowModality(Qt::ApplicationModal);
+    // Modal to the windows it stands over (the form that shows it, and that
+    // form's own owners) only: the help window, which is no form's, stays
+    // usable while the dialog that opened it is open.
+    window.setWindowModality(Qt::WindowModal);
     if (!form.visible()) return;
     // The window system keeps the dialog with the form that shows it (above
-    // it, on its screen) without it becoming a child widget of that form.
+    // it, on its screen) without it becoming a child widget of that form;
+    // that link is also what the dialog's modality blocks.
     if (owner && owner != &window) {
         window.winId();
         if (QWindow* handle = window.windowHandle()) handle->setTransientParent(owner->windowHandle());

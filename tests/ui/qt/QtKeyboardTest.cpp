@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QWindow>
 #include <string>
 #include <vector>
 
+#include "setup/picker/PickerCallers.h"
 #include "setup/ui/qt/QtUiHost.h"
 #include "setup/window/frmDbPrompt.h"
 #include "tests/support/MainWindowFixture.h"
@@ -15,6 +20,8 @@
 
 namespace schemagen {
 namespace {
+
+using testing::WhenModal;
 
 // The main window on its real widgets for a platform, with an entry in the
 // scripts list so that the parameter fields take the focus.
@@ -84,6 +91,80 @@ TEST_F(QtKeyboardTest, TheStorageGroupLabelsAccessKeysReachTheirFields) {
         SCOPED_TRACE(label.name());
         EXPECT_EQ(drive.As<QLabel>(label)->buddy(), drive.Widget(*label.labelFor()));
     }
+}
+
+// A click on a widget as the window system delivers it: a window that a
+// modal window blocks never gets it.
+void ClickAsTheWindowSystem(QWidget* widget) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(window, widget->rect().center()));
+}
+
+void ClickClose(QDialog* help) {
+    auto* close = help->findChild<QPushButton*>();
+    ASSERT_NE(close, nullptr);
+    ClickAsTheWindowSystem(close);
+}
+
+// F1 in a modal dialog, the help window closed with its button and again
+// with Esc while the dialog stays open; the dialog then ends.
+void UseHelpFrom(QtUiHost& host, QWidget* dialog, const char* topicText) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_F1);
+    QDialog* help = host.helpWindow();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_TRUE(host.helpText()->toPlainText().contains(topicText));
+    ClickClose(help);
+    EXPECT_FALSE(help->isVisible()) << "the help window's Close button did nothing";
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_F1);
+    ASSERT_TRUE(help->isVisible());
+    help->activateWindow();
+    QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible()) << "Esc in the help window did nothing";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+}
+
+TEST_F(QtKeyboardTest, AHelpWindowOpenedFromTheAboutBoxCanBeUsedWhileTheBoxIsOpen) {
+    ASSERT_TRUE(Open("ORACLE"));
+    bool seen = false;
+    WhenModal("About Zentrik Database Setup", [&](QWidget* about) {
+        seen = true;
+        UseHelpFrom(host, about, "About Database Setup");
+        QTest::keyClick(about->focusWidget(), Qt::Key_Return);
+    });
+    host.Call([&] { form().UserChooseMenu(form().mnuAbout); });
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(QtKeyboardTest, AHelpWindowOpenedFromTheCreateFolderDialogCanBeUsedWhileTheDialogIsOpen) {
+    ASSERT_TRUE(Open("ORACLE"));
+    f.cd.Write("out/.keep", "");
+    form().txtLWSOutputDir.SetText((f.cd.path() / "out").string());
+    bool seen = false;
+    WhenModal(kOutputScriptsTitle, [&](QWidget* picker) {
+        WhenModal("Create Directory", [&](QWidget* dialog) {
+            seen = true;
+            UseHelpFrom(host, dialog, "Database parameters");
+            // The dialog stays modal to the windows under it.
+            auto* ok = picker->findChild<QPushButton*>("Exit");
+            ASSERT_NE(ok, nullptr);
+            ClickAsTheWindowSystem(ok);
+            ClickAsTheWindowSystem(drive.Widget(form().btnCancel));
+            EXPECT_TRUE(picker->isVisible());
+            EXPECT_TRUE(form().visible());
+            EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+        QTest::keyClick(picker->focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTest::keyClick(picker->focusWidget(), Qt::Key_Escape);
+    });
+    drive.Click(form().btnBrowse);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(host.renderer().TopWindow(), window);
 }
 
 }  // namespace
