@@ -10,10 +10,12 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -58,6 +60,21 @@ QString HelpTopic(int context) {
     QFile file(QStringLiteral(":/schemagen/help/%1.html").arg(context));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
+}
+
+// Where a window of this size stands beside another without covering it:
+// to its right, to its left, below or above it, slid along that side to stay
+// on the screen; nullopt when no side has the room.
+std::optional<QPoint> PlaceBeside(const QRect& other, const QSize& size, const QRect& screen) {
+    const auto within = [](int value, int low, int high) { return std::max(low, std::min(value, high)); };
+    const int top = within(other.top(), screen.top(), screen.bottom() + 1 - size.height());
+    const int left = within(other.left(), screen.left(), screen.right() + 1 - size.width());
+    for (const QPoint at : {QPoint(other.right() + 1, top), QPoint(other.left() - size.width(), top),
+                            QPoint(left, other.bottom() + 1), QPoint(left, other.top() - size.height())}) {
+        const QRect placed(at, size);
+        if (screen.contains(placed) && !placed.intersects(other)) return at;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -257,6 +274,14 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
                  .arg(context);
     helpText_->setHtml(topic);
     helpWindow_->setWindowTitle(QStringLiteral("Database Setup Help"));
+    // A help window that comes up stands beside the window it was asked from
+    // rather than over its buttons; one already shown stays where it is.
+    const QMainWindow* asking = renderer_.TopWindow();
+    if (!helpWindow_->isVisible() && asking && asking->screen()) {
+        const std::optional<QPoint> at = PlaceBeside(asking->frameGeometry(), helpWindow_->frameGeometry().size(),
+                                                     asking->screen()->availableGeometry());
+        if (at) helpWindow_->move(*at);
+    }
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();
