@@ -285,6 +285,8 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();
+    // The keys scroll the topic; Esc still closes the window.
+    helpText_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 std::optional<std::string> QtUiHost::AskSaveFileName(const SaveFileRequest& request) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWindow>
@@ -121,6 +122,12 @@ void UseHelpFrom(QtUiHost& host, QWidget* dialog, const char* topicText) {
     QTest::keyClick(dialog->focusWidget(), Qt::Key_F1);
     ASSERT_TRUE(help->isVisible());
     help->activateWindow();
+    // The keys scroll a topic longer than the window.
+    QScrollBar* scroll = host.helpText()->verticalScrollBar();
+    if (scroll->maximum() > 0) {
+        QTest::keyClick(help->windowHandle(), Qt::Key_PageDown);
+        EXPECT_GT(scroll->value(), 0) << "Page Down in the help window did nothing";
+    }
     QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(help->isVisible()) << "Esc in the help window did nothing";
     EXPECT_TRUE(dialog->isVisible());
