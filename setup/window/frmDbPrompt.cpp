@@ -197,6 +197,16 @@ void frmDbPrompt::LayOutControls() {
     lblCreateProdName.SetAutoSize(true);
     button(btnDAT, "btnDAT", {8460, 5580, 885, 270});
     btnDAT.SetVisible(false);
+
+    // Each label's access key goes to its own field, also where the field
+    // comes before the label in tab order (the storage groups).
+    const std::pair<Label*, Control*> labelled[] = {
+        {&lblLstProduct, &lstProduct},     {&lblLstCreate, &lstCreate},  {&Label2, &txtDBname},
+        {&lblAccessid, &txtAccessID},      {&lblAccessPW, &txtAccessPW}, {&lblConnectID, &txtConnectID},
+        {&lblTemp, &txtRecowner},          {&lblIndexSto, &txtIndexSto}, {&lblTableSto, &txtTableSto},
+        {&lblOutputDir, &txtLWSOutputDir}, {&lblLogDir, &txtLogDir},
+    };
+    for (const auto& [l, field] : labelled) l->SetLabelFor(*field);
 }
 
 void frmDbPrompt::Load() {
