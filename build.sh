@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core)
+PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev qt6-qpa-plugins fonts-liberation2 fonts-dejavu-core groff-base)
 # What making and checking the package takes besides: dpkg-shlibdeps and the
 # hardening flags (dpkg-dev), the file type test of CPack, lintian.
 PACKAGE_TOOLS=(dpkg-dev file lintian)

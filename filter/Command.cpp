@@ -4,6 +4,7 @@
 #include "filter/FilterRule.h"
 #include "filter/Folder.h"
 #include "filter/PendingFile.h"
+#include "filter/ShownName.h"
 #include "filter/System.h"
 #include "filter/TextIo.h"
 
@@ -78,8 +79,9 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
     ~ReplacementFile() { discard(); }
 
-    // Returns 0 or the error number.
-    int create(const Folder& folder, const std::string& name, const OutputBefore& before) {
+    // Returns 0 or the error number. `input` is what the input's open found.
+    int create(const Folder& folder, const std::string& name, const OutputBefore& before,
+               const FileFacts& input) {
         const FileFacts* replacing = before.facts ? &*before.facts : nullptr;
         // The rename would fail on a folder only after the whole file was written.
         if (replacing != nullptr && replacing->isFolder) return EISDIR;
@@ -89,7 +91,7 @@ public:
         for (int attempt = 0; attempt < 100 && !fd_.isOpen(); ++attempt) {
             std::string temporaryName = makeTemporaryName();
             setPendingFile(folder, temporaryName.c_str());
-            if (const int error = folder.createNew(temporaryName, replacing, fd_); error != 0) {
+            if (const int error = folder.createNew(temporaryName, replacing, input, fd_); error != 0) {
                 clearPendingFile();
                 if (error != EEXIST) return error;
                 continue;  // someone else's file: try another name
@@ -140,12 +142,18 @@ public:
     // name in a folder that is often shared: it is never opened through a
     // link, a FIFO there cannot block the run, and a file found there is
     // emptied only once it is known to be this user's own (see
-    // unsafeLogReason).
+    // unsafeLogReason). Two runs with the same temporary folder never mix
+    // their logs: the log is emptied only under its lock, held until the run
+    // closes it (the system lets it go however the run ends); a run that
+    // does not get it in a while takes the screen.
     OpenFailure open() {
         FileDescriptor file;
         FileFacts facts;
         if (const OpenFailure failure = openForLog(path_, file, facts)) return failure;
         if (const std::string_view reason = unsafeLogReason(facts); !reason.empty()) return {0, reason};
+        // Where the file system cannot lock at all, the log is written as
+        // before rather than not at all.
+        if (lockExclusively(file, kPatience) == EWOULDBLOCK) return {0, kInUseByAnotherRun};
         if (const int error = emptyFile(file); error != 0) return {error};
         file_ = std::move(file);
         writer_.emplace(file_.get(), kLineBufferSize);
@@ -174,6 +182,8 @@ public:
 
 private:
     static constexpr std::size_t kLineBufferSize = 4096;
+    // Long enough for a run of a few thousand files ahead of this one.
+    static constexpr std::chrono::milliseconds kPatience{10'000};
 
     Screen& screen_;
     std::string path_;
@@ -208,6 +218,12 @@ private:
     int failLogWrite(int error);
     std::string inputFolder() const { return spec_.drive + spec_.folder; }
     std::string pattern() const { return spec_.name + spec_.extension; }
+    // The names and paths as the screen and the log show them.
+    std::string shownInputPath(const std::string& name) const { return shownName(inputFolder() + name); }
+    std::string shownOutputPath(const std::string& name) const {
+        return shownName(joinPath(outputFolderPath_, name));
+    }
+    std::string shownLogPath() const { return shownName(log_.path()); }
 
     Screen& screen_;
     FileSpecParts spec_;
@@ -220,6 +236,7 @@ private:
     Folder searchedFolder_;
     Folder outputFolder_;
     int outputFolderError_ = 0;  // why it could not be opened: reported at the first output
+    int searchError_ = 0;        // why the search failed, where it failed
     std::vector<Job> jobs_;
     // One pair of buffers serves every file.
     TextModeReader reader_{-1};
@@ -228,15 +245,39 @@ private:
     int changedCount_ = 0;
 };
 
+// The current folder with a separator behind it, as a Filespec without a
+// folder is searched there; empty when it cannot be told.
+std::string currentFolderPath() {
+    const std::string current = currentFolder();
+    if (current.empty() || isPathSeparator(current.back())) return current;
+    return current + pathSeparator();
+}
+
 int FilterRun::run() {
     openFolders();
-    for (FoundEntry& entry : searchedFolder_.find(pattern())) jobs_.push_back({std::move(entry)});
+    if (searchedFolder_.isOpen()) {
+        SearchResult found = searchedFolder_.find(pattern());
+        searchError_ = found.error;
+        for (FoundEntry& entry : found.entries) jobs_.push_back({std::move(entry)});
+    }
+    // A search that failed says nothing about what matches: it is no "No
+    // Files Found", and the entries it did list are not all there are.
+    if (searchError_ != 0) {
+        // The folders are of no more use: they go back first, as the failure
+        // may be that there are no descriptors left.
+        searchedFolder_ = Folder();
+        outputFolder_ = Folder();
+        const std::string folder = inputFolder().empty() ? currentFolderPath() : inputFolder();
+        return fail("Error searching for " + shownName(pattern()) + " in " + shownName(folder) + "\n" +
+                        errorText(searchError_) + "\nCorrect the problem and run HASHFIX again.\n",
+                    false);
+    }
     // Everything that could make an input file lose its content is refused
     // before anything at all is opened for writing.
     if (const int status = refuseUnsafeOutput(); status != 0) return status;
 
     if (const OpenFailure failure = log_.open()) {
-        screen_.show("Error Opening Log File : " + log_.path() + "\n" + failure.text() +
+        screen_.show("Error Opening Log File : " + shownLogPath() + "\n" + failure.text() +
                      "\nLog will be printed to screen");
     }
     if (const int error = log_.writeLine("Opened Log File : " + logDateText(localTime(std::time(nullptr))));
@@ -245,18 +286,16 @@ int FilterRun::run() {
     }
 
     if (jobs_.empty()) {
-        return fail("No Files Found matching : " + pattern() + " in " + inputFolder() + "\n", true);
+        return fail(
+            "No Files Found matching : " + shownName(pattern()) + " in " + shownName(inputFolder()) + "\n",
+            true);
     }
     screen_.show("working...\n");
     // A Filespec without a folder was searched in the current folder,
     // which the processing line and the input paths then name.
-    if (spec_.folder.empty()) {
-        const std::string current = currentFolder();
-        if (!current.empty())
-            spec_.folder = isPathSeparator(current.back()) ? current : current + pathSeparator();
-    }
-    const std::string processing =
-        "Processing " + pattern() + " in " + inputFolder() + " to " + outputFolderPath_;
+    if (spec_.folder.empty()) spec_.folder = currentFolderPath();
+    const std::string processing = "Processing " + shownName(pattern()) + " in " + shownName(inputFolder()) +
+                                   " to " + shownName(outputFolderPath_);
     if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
     screen_.show(processing + "\n");
 
@@ -269,15 +308,18 @@ int FilterRun::run() {
     std::string summary = "\nCompleted. Processed " + std::to_string(processedCount_) + " files, changed " +
                           std::to_string(changedCount_) + " files";
     if (changedCount_ > 0) {
-        summary +=
-            " written to " + outputFolderPath_ + "\nView " + log_.path() + " for list of files changed.\n";
+        summary += " written to " + shownName(outputFolderPath_) + "\nView " + shownLogPath() +
+                   " for list of files changed.\n";
     }
     screen_.show(summary);
     return 0;
 }
 
 void FilterRun::openFolders() {
-    searchedFolder_.open(inputFolder(), true);
+    // A folder that is not there is a search that finds nothing; any other
+    // failure is a search that could not be made.
+    if (const int error = searchedFolder_.open(inputFolder(), true); error != ENOENT && error != ENOTDIR)
+        searchError_ = error;
     // An empty Output Directory names no folder at all; taken as the root
     // folder, it would let the copies overwrite anything there.
     if (outputFolderPath_.empty()) {
@@ -307,14 +349,12 @@ int FilterRun::refuseUnsafeOutput() {
     for (Job& job : jobs_) {
         if (job.entry.isFolder) continue;
         if (intoInputFolder) {
-            screen_.show("Output Directory " + outputFolderPath_ +
+            screen_.show("Output Directory " + shownName(outputFolderPath_) +
                          " is the folder of the input files: the copies would overwrite them.\n"
                          "Choose another Output Directory. Nothing was written.\n");
             return 1;
         }
         const std::string& name = job.entry.name;
-        const std::string inputPath = inputFolder() + name;
-        const std::string outputPath = joinPath(outputFolderPath_, name);
         // The input is looked up only where a link could lead from it to the
         // output or to the log.
         std::optional<std::optional<FileIdentity>> input;
@@ -335,7 +375,8 @@ int FilterRun::refuseUnsafeOutput() {
                 const bool outputHasOneName = !link && output->isRegular && output->nameCount == 1;
                 if (!(job.entry.isPlainFile && outputHasOneName) && inputIdentity() == output->identity) {
                     screen_.show(
-                        "Output file " + outputPath + " is the input file " + inputPath +
+                        "Output file " + shownOutputPath(name) + " is the input file " +
+                        shownInputPath(name) +
                         " itself (a link): writing it would destroy the input.\n"
                         "Remove that link or choose another Output Directory. Nothing was written.\n");
                     return 1;
@@ -345,13 +386,14 @@ int FilterRun::refuseUnsafeOutput() {
         const bool couldBeTheLog = logFile && (!job.entry.isPlainFile ||
                                                (logInInputFolder && equalsIgnoringCase(name, kLogFileName)));
         if (couldBeTheLog && inputIdentity() == logFile) {
-            screen_.show("The log file " + log_.path() + " is the input file " + inputPath +
+            screen_.show("The log file " + shownLogPath() + " is the input file " + shownInputPath(name) +
                          ": creating the log would empty it.\n"
                          "Set TEMP to another folder or change the Filespec. Nothing was written.\n");
             return 1;
         }
         if (outputFolder && outputFolder == logFolder && name == kLogFileName) {
-            screen_.show("Output file " + outputPath + " would replace the log file " + log_.path() +
+            screen_.show("Output file " + shownOutputPath(name) + " would replace the log file " +
+                         shownLogPath() +
                          ".\nSet TEMP to another folder or choose another Output Directory. "
                          "Nothing was written.\n");
             return 1;
@@ -362,18 +404,20 @@ int FilterRun::refuseUnsafeOutput() {
 
 int FilterRun::processFile(const Job& job) {
     const std::string& name = job.entry.name;
-    const std::string inputPath = inputFolder() + name;
     FileDescriptor input;
-    if (const OpenFailure failure = searchedFolder_.openForReading(name, input)) {
-        return fail("Error opening " + inputPath + "\n" + failure.text() + "\n", true);
+    FileFacts inputFacts;
+    if (const OpenFailure failure = searchedFolder_.openForReading(name, input, inputFacts)) {
+        return fail("Error opening " + shownInputPath(name) + "\n" + failure.text() + "\n", true);
     }
 
-    const std::string outputPath = joinPath(outputFolderPath_, name);
     ReplacementFile output;
-    const int outputError =
-        outputFolder_.isOpen() ? output.create(outputFolder_, name, job.output) : outputFolderError_;
+    const int outputError = outputFolder_.isOpen()
+                                ? output.create(outputFolder_, name, job.output, inputFacts)
+                                : outputFolderError_;
     if (outputError != 0) {
-        return fail("Error opening output file " + outputPath + "\n" + errorText(outputError) + "\n", true);
+        return fail(
+            "Error opening output file " + shownOutputPath(name) + "\n" + errorText(outputError) + "\n",
+            true);
     }
 
     const std::string keptAsItWas =
@@ -389,19 +433,23 @@ int FilterRun::processFile(const Job& job) {
         if (!writer.writeRun(run)) break;
     }
     if (reader.error() != 0) {
-        return fail("Error reading " + inputPath + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,
-                    false);
+        return fail(
+            "Error reading " + shownInputPath(name) + "\n" + errorText(reader.error()) + "\n" + keptAsItWas,
+            false);
     }
     input.close();
     int error = writer.flush() ? 0 : writer.error();
     if (error == 0) error = output.commit();
     if (error != 0) {
-        return fail("Error writing output file " + outputPath + "\n" + errorText(error) + "\n" + keptAsItWas,
+        return fail("Error writing output file " + shownOutputPath(name) + "\n" + errorText(error) + "\n" +
+                        keptAsItWas,
                     false);
     }
 
     if (fileChanged) {
-        if (const int logError = log_.writeLine(name); logError != 0) return failLogWrite(logError);
+        // One line for one file, whatever its name holds.
+        if (const int logError = log_.writeLine(shownName(name)); logError != 0)
+            return failLogWrite(logError);
         ++changedCount_;
     }
     ++processedCount_;
@@ -413,7 +461,7 @@ int FilterRun::fail(const std::string& message, bool showUsage) {
     const int logError = log_.close();
     screen_.show(message);
     if (logError != 0) {
-        screen_.show("Error writing log file " + log_.path() + "\n" + errorText(logError) + "\n");
+        screen_.show("Error writing log file " + shownLogPath() + "\n" + errorText(logError) + "\n");
     }
     if (showUsage) screen_.show(kUsageText);
     return 1;
@@ -421,7 +469,7 @@ int FilterRun::fail(const std::string& message, bool showUsage) {
 
 int FilterRun::failLogWrite(int error) {
     log_.close();
-    screen_.show("Error writing log file " + log_.path() + "\n" + errorText(error) +
+    screen_.show("Error writing log file " + shownLogPath() + "\n" + errorText(error) +
                  "\nCorrect the problem and run HASHFIX again.\n");
     return 1;
 }

@@ -41,4 +41,11 @@ struct FoundEntry {
 // bytes: the order of the search, whatever order the system lists them in.
 void sortInSearchOrder(std::vector<FoundEntry>& entries);
 
+struct SearchResult {
+    std::vector<FoundEntry> entries;
+    // 0, or the error number of the listing that failed: then the entries
+    // found are not all there are.
+    int error = 0;
+};
+
 }  // namespace hashfix

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ struct FileFacts {
     // What a replacement of the file keeps: its permission bits on POSIX, its
     // attributes on Windows.
     std::uint32_t keptAttributes = 0;
+    // The file's group where files have one (POSIX); 0 elsewhere.
+    std::uint64_t group = 0;
 };
 
 // Why a file could not be opened: the system's error number, or a reason of
@@ -51,9 +54,13 @@ struct OpenFailure {
 // would have opened it.
 inline constexpr std::string_view kNotARegularFile = "Not a regular file";
 inline constexpr std::string_view kALinkNotFollowed = "A symbolic link, which is not followed";
+inline constexpr std::string_view kALinkOfAnotherUser =
+    "A symbolic link made by another user to a file that is not theirs, which is not followed";
+inline constexpr std::string_view kChangedWhileOpened = "The name changed while it was opened";
 inline constexpr std::string_view kOwnedByAnotherUser = "Owned by another user";
 inline constexpr std::string_view kAnotherNameLeadsThere =
     "Another name leads to the same file (a hard link)";
+inline constexpr std::string_view kInUseByAnotherRun = "Another run of HASHFIX is writing it";
 
 // What the path leads to; nothing when it leads nowhere.
 std::optional<FileFacts> factsAt(const std::string& path, bool followLinks);
@@ -67,6 +74,15 @@ OpenFailure openForLog(const std::string& path, FileDescriptor& file, FileFacts&
 
 // Empties the open file; 0 or the error number.
 int emptyFile(const FileDescriptor& file);
+
+// Takes the exclusive lock of the open file, waiting up to `patience` while
+// another holds it; the system lets it go when the file is closed, however
+// the program ends. Returns 0, EWOULDBLOCK when the wait ran out, or the
+// error number of a file that cannot be locked at all.
+int lockExclusively(const FileDescriptor& file, std::chrono::milliseconds patience);
+// One try of it, each half its own: 0, EWOULDBLOCK while another holds it,
+// or the error number.
+int tryLockExclusively(const FileDescriptor& file);
 
 class Folder {
 public:
@@ -87,17 +103,22 @@ public:
     std::optional<FileIdentity> identity() const;
 
     // The entries whose names match the pattern (a Filespec's name and
-    // extension parts), "." and ".." left out, by name without regard to case.
-    // Empty when the folder cannot be read.
-    std::vector<FoundEntry> find(std::string_view pattern) const;
+    // extension parts), "." and ".." left out, by name without regard to case,
+    // with the error number of a listing that failed (nothing is found in a
+    // folder that is not open).
+    SearchResult find(std::string_view pattern) const;
 
     // What the name leads to; nothing when it leads nowhere.
     std::optional<FileFacts> facts(const std::string& name, bool followLinks) const;
 
-    // Opens the file for reading. Opening never waits (a FIFO without writer,
-    // a device), and what is not a regular file is refused: its reads could
-    // block or never end. On a failure after the open, `file` holds it still.
-    OpenFailure openForReading(const std::string& name, FileDescriptor& file) const;
+    // Opens the file for reading; `facts` tells what was opened. Opening never
+    // waits (a FIFO without writer, a device), and what is not a regular file
+    // is refused: its reads could block or never end. On POSIX a symbolic
+    // link is followed only when it is the running user's own or its
+    // target's owner's: in a folder others may write, anyone could plant a
+    // link to a file that only the one running the program may read, and its
+    // copy would hand it on. On a failure after the open, `file` holds it still.
+    OpenFailure openForReading(const std::string& name, FileDescriptor& file, FileFacts& facts) const;
 
     // 0 when this user may replace the file, else the error number: a file
     // its owner protected from writing is not replaced behind their back,
@@ -105,10 +126,14 @@ public:
     int mayReplace(const std::string& name) const;
 
     // Creates the file anew for writing, never through a link and never into
-    // a file that is there already (EEXIST). A new file gets what a plain
-    // create gives; `replacing`, when given, is the file it will replace,
-    // whose kept attributes it takes. 0 or the error number.
-    int createNew(const std::string& name, const FileFacts* replacing, FileDescriptor& file) const;
+    // a file that is there already (EEXIST), as the copy of `input`.
+    // `replacing`, when given, is the file it will replace, whose kept
+    // attributes it takes (on POSIX only when it is the user's own). Any
+    // other file gets what a plain create gives, but on POSIX never more
+    // permissions than its input gives: a copy must not let anyone read what
+    // they could not read before. 0 or the error number.
+    int createNew(const std::string& name, const FileFacts* replacing, const FileFacts& input,
+                  FileDescriptor& file) const;
 
     // Puts the file `from` in the place of `to`, replacing what is there;
     // 0 or the error number.

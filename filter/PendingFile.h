@@ -13,12 +13,17 @@ class Folder;
 // Longest temporary name that can be kept, its terminating NUL included.
 inline constexpr std::size_t kPendingNameCapacity = 64;
 
-// From now on SIGINT, SIGTERM and SIGHUP remove the pending file and then end
-// the program by the same signal, so that the caller sees it (a shell shows
-// 128 + its number). A signal that was ignored when the program started, as
-// under nohup, stays ignored. On Windows Ctrl+C, Ctrl+Break and the closing
-// of the console do the same, and the program ends with the status the
-// system gives a run ended by Ctrl+C.
+// From now on every signal that can be caught and whose default action ends
+// the program, with or without a core dump (those a user, a shell, a timer, a
+// closed pipe, a resource limit or a fault sends, the real-time ones too),
+// removes the pending file and then ends the program by the same signal, so
+// that the caller sees it (a shell shows 128 + its number). Only a signal at
+// its default action is taken over: one that was ignored when the program
+// started, as SIGHUP under nohup, stays ignored, and a handler of the
+// run-time's own (a sanitizer's) stays. On Windows, which has no such
+// signals, Ctrl+C, Ctrl+Break, the closing of the console, the user's logoff
+// and the system's shutdown do the same, and the program ends with the
+// status the system gives a run ended by Ctrl+C.
 void removePendingFileOnTermination();
 
 // The file `name` (shorter than kPendingNameCapacity) in the open folder is

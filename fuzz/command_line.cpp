@@ -18,6 +18,10 @@ public:
         if (path.size() % 2) return {"", schemagen::kErrorFileNotFound, schemagen::kErrorFileNotFoundText};
         return {std::string(path.substr(0, path.size() / 2)), 0, ""};
     }
+    // Relative paths meet both: a current folder from the root and one that cannot be named.
+    std::string CurrentFolder() const override { return currentFolder; }
+
+    std::string currentFolder;
 };
 
 }  // namespace
@@ -30,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MapEnvironment env;
     if (data[0] & 2) env.Set("TEMP", "/nonexistent/fuzz-temp");
     InertFileSystem fileSystem;
+    if (data[0] & 4) fileSystem.currentFolder = "/fuzz/./current/..";
     SetupState state;
     if (ParseCommandLine(state, line, env, fileSystem, style)) return 0;
     (void)DeriveFolders(state, fileSystem, style);

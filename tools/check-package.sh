@@ -4,7 +4,8 @@
 #   tools/check-package.sh <package.deb> <reference build folder>
 #
 # lintian reports no error; the package holds the two programs, their manual
-# pages (which render without a warning) and Debian's two files, nothing else;
+# pages (which render without a warning), their bash and zsh completion and
+# Debian's two files, nothing else;
 # and the programs unpacked from it, run from a scratch folder with a clean
 # environment, give byte for byte what the reference build's programs give:
 # hashfix on the sample report sources, schemagen in the response-file mode on
@@ -35,10 +36,14 @@ echo "== contents"
 dpkg-deb -x "$deb" "$scratch/root"
 expected="./usr/bin/hashfix
 ./usr/bin/schemagen
+./usr/share/bash-completion/completions/hashfix
+./usr/share/bash-completion/completions/schemagen
 ./usr/share/doc/schemagen/changelog.gz
 ./usr/share/doc/schemagen/copyright
 ./usr/share/man/man1/hashfix.1.gz
-./usr/share/man/man1/schemagen.1.gz"
+./usr/share/man/man1/schemagen.1.gz
+./usr/share/zsh/vendor-completions/_hashfix
+./usr/share/zsh/vendor-completions/_schemagen"
 actual=$(cd "$scratch/root" && find . \( -type f -o -type l \) | sort)
 if [ "$actual" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true

@@ -9,8 +9,14 @@
 namespace schemagen {
 
 NativeStart::NativeStart(SetupState& state, std::ostream& err) : registry_(OpenSystemRegistry(env_)) {
-    for (const std::string& problem : LoadProgramSettingsInto(state, env_))
-        err << "schemagen: " << problem << '\n';
+    ProgramSettingsStepResult settings = LoadProgramSettingsInto(state, env_);
+    for (const std::string& problem : settings.problems) err << "schemagen: " << problem << '\n';
+    failure_ = std::move(settings.failure);
+    if (!failure_) {
+        if (const std::optional<std::string> unreadable = registry_->ReadFailure()) {
+            failure_ = FileUnusableFailure(*unreadable);
+        }
+    }
 }
 
 StartupServices NativeStart::Services(std::string commandLine) {
@@ -19,7 +25,8 @@ StartupServices NativeStart::Services(std::string commandLine) {
                            fileSystem_,
                            *registry_,
                            PathStyle::Native(),
-                           AutomationContext::FromEnvironment(env_)};
+                           AutomationContext::FromEnvironment(env_),
+                           failure_};
 }
 
 }  // namespace schemagen

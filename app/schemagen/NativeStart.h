@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -16,8 +18,10 @@ struct SetupState;
 // the file system and the registry, with the program settings loaded.
 class NativeStart {
 public:
-    // Loads the program settings into the state; a problem with them is a
-    // line on `err` ("schemagen: ..."), and the start goes on.
+    // Loads the program settings into the state; a refused value is a line
+    // on `err` ("schemagen: ..."), and the start goes on. A settings or
+    // registry file that is there but cannot be read is handed to the main
+    // window as its first load error.
     NativeStart(SetupState& state, std::ostream& err);
     NativeStart(const NativeStart&) = delete;
     NativeStart& operator=(const NativeStart&) = delete;
@@ -29,6 +33,7 @@ private:
     ProcessEnvironment env_;
     NativeFileSystem fileSystem_;
     std::unique_ptr<Registry> registry_;
+    std::optional<StartupFailure> failure_;
 };
 
 }  // namespace schemagen

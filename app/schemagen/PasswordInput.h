@@ -24,4 +24,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Whether standard error is a terminal (a console on Windows) that a person
+// may be watching, rather than a file or a pipe.
+bool StandardErrorIsTerminal();
+
 }  // namespace schemagen

@@ -61,6 +61,35 @@ const QtOption* FindQtOption(std::string_view argument) {
     return nullptr;
 }
 
+// The option an unknown one was meant to be: the only one it begins
+// (--password for --password-stdin), else the nearest by spelling.
+std::string MeantOption(std::string_view typed, const std::vector<std::string_view>& known) {
+    constexpr std::size_t kShortestPrefix = 5;  // two dashes and three letters
+    std::string_view only;
+    int begun = 0;
+    for (std::string_view option : known) {
+        if (typed.size() >= kShortestPrefix && option.size() > typed.size() && option.starts_with(typed)) {
+            only = option;
+            ++begun;
+        }
+    }
+    return begun == 1 ? std::string(only) : NearestName(typed, known);
+}
+
+// An option as written with two dashes (-check as --check).
+std::string WithTwoDashes(std::string_view option) {
+    std::string twoDashes = option.starts_with("--") ? "" : "-";
+    twoDashes.append(option);
+    return twoDashes;
+}
+
+// One of our own options after a single dash (-response, -chek): ours
+// misspelt, which Qt would otherwise be left to puzzle over.
+bool IsOwnOptionWithOneDash(std::string_view argument) {
+    if (!argument.starts_with('-') || argument.starts_with("--")) return false;
+    return !MeantOption(WithTwoDashes(argument.substr(0, argument.find('='))), kOptions).empty();
+}
+
 std::optional<long long> PositiveSeconds(std::string_view text) {
     long long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -109,6 +138,10 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
                 if (qt->name == "display") parsed.qtDisplay = arguments[i];
             }
             if (a.starts_with("--") && !windowOption) windowOption = a.substr(0, a.find('='));
+            continue;
+        }
+        if (beforeEnd && IsOwnOptionWithOneDash(a)) {
+            if (!unknownOption) unknownOption = a.substr(0, a.find('='));
             continue;
         }
         if (!beforeEnd || !a.starts_with("--")) {
@@ -174,7 +207,7 @@ std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<co
             for (const QtOption& qt : kQtOptions) qtNames.push_back("--" + std::string(qt.name));
             known.insert(known.end(), qtNames.begin(), qtNames.end());
         }
-        const std::string nearest = NearestName(*unknownOption, known);
+        const std::string nearest = MeantOption(WithTwoDashes(*unknownOption), known);
         return ArgumentError{"unknown option " + *unknownOption +
                              (nearest.empty() ? "" : "; did you mean " + nearest + "?") +
                              " (see schemagen --help)"};

@@ -40,7 +40,8 @@ struct ArgumentError {
 // --password-stdin, --check and --merge-timeout <seconds> wherever they stand; "--"
 // ends the options. Qt's own options (-platform, --style, ...) are left to the
 // window, and refused with --response, which opens none; any other argument
-// that begins with "--" is refused, with the nearest option, in every mode.
+// that begins with "--" is refused, with the option it was meant to be, in
+// every mode, and so is one of ours after a single dash (-response).
 std::variant<ProgramArguments, ArgumentError> ParseProgramArguments(std::span<const std::string> arguments);
 
 // What schemagen --help and --version print.

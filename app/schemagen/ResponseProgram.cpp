@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/schemagen/NativeStart.h"
+#include "app/schemagen/PasswordInput.h"
 #include "app/schemagen/PasswordLine.h"
 #include "setup/platform/Utf8Paths.h"
 #include "setup/response/ResponseDriver.h"
@@ -24,6 +25,8 @@ int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::o
     run.settings = std::get<ResponseSettings>(std::move(read));
     run.mergeLimit = arguments.mergeLimit;
     run.check = arguments.check;
+    // Someone is watching the wait for a merge only on a terminal.
+    run.progressLines = StandardErrorIsTerminal();
     // The file is checked before standard input is read, so that a terminal
     // is not asked for a password in vain.
     if (auto problem = CheckResponseSettings(run.settings, arguments.passwordStdin)) {

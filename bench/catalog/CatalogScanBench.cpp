@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     state.setupDir = (folder.root / "setup").string();
     state.dataDir = (folder.root / "data").string();
     state.dbKindSuffix = "dmo";
-    const schemagen::ProductCodeFile codes = schemagen::ProductCodeFile::Load(state.setupDir);
+    const schemagen::ProductCodeFile codes = schemagen::ProductCodeFile::Load(state.setupDir).value();
 
     const int rounds = 15;
     std::vector<double> listing, scanning;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +31,12 @@ FileFacts factsOf(const struct stat& info) {
     facts.ownedByUser = info.st_uid == ::geteuid();
     facts.nameCount = static_cast<std::uint32_t>(info.st_nlink);
     facts.keptAttributes = static_cast<std::uint32_t>(info.st_mode & 0777);
+    facts.group = static_cast<std::uint64_t>(info.st_gid);
     return facts;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::optional<FileFacts> factsAt(int folderFd, const std::string& name, bool followLinks) {
@@ -49,6 +55,65 @@ OpenFailure openWithoutWaiting(int folderFd, const char* name, int flags, FileDe
     file = FileDescriptor(fd);
     if (::fstat(fd, &info) != 0) return {errno};
     return {};
+}
+
+// As openWithoutWaiting, and what is not a regular file is refused.
+OpenFailure openRegularFile(int folderFd, const char* name, int flags, FileDescriptor& file,
+                            struct stat& info) {
+    if (const OpenFailure failure = openWithoutWaiting(folderFd, name, flags, file, info)) return failure;
+    if (!S_ISREG(info.st_mode)) return {0, kNotARegularFile};
+    return {};
+}
+
+// A link may be followed when the one who runs the program made it, or the
+// one whose file it leads to: no one else can hand that file on through it.
+bool mayFollow(const struct stat& link, const struct stat& target) {
+    return link.st_uid == ::geteuid() || link.st_uid == target.st_uid;
+}
+
+OpenFailure openInputFile(int folderFd, const std::string& name, FileDescriptor& file, struct stat& info) {
+    // A name that changes between the looks is looked at again, a few times.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        // The common case, a file that is no link, costs one open.
+        const OpenFailure direct = openRegularFile(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW, file, info);
+        if (direct.error != ELOOP) return direct;
+        struct stat link {};
+        struct stat target {};
+        if (::fstatat(folderFd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) return {errno};
+        if (!S_ISLNK(link.st_mode)) continue;
+        // Judged before anything is opened through it: opening some devices acts.
+        if (::fstatat(folderFd, name.c_str(), &target, 0) != 0) return {errno};
+        if (!mayFollow(link, target)) return {0, kALinkOfAnotherUser};
+        const OpenFailure failure = openRegularFile(folderFd, name.c_str(), O_RDONLY, file, info);
+        if (!file.isOpen() || failure.error != 0) return failure;
+        // Still the link that was judged, leading to the file that was judged.
+        struct stat linkNow {};
+        if (::fstatat(folderFd, name.c_str(), &linkNow, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(linkNow, link) && sameFile(info, target)) {
+            return failure;
+        }
+        file = FileDescriptor();
+    }
+    return {0, kChangedWhileOpened};
+}
+
+// The process's file creation mask, left as it was.
+mode_t fileCreationMask() {
+    // Reading the mask means setting it; the program has one thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The permissions a new copy of an input may have at most: the owner's read
+// and write, so that the next run may replace it, and no more than the
+// input's own permissions give. The input's group bits count only where the
+// copy's group is the input's; everyone else gets what the input gives to
+// others, which anyone may read anyway.
+mode_t copyPermissions(mode_t inputMode, bool sameGroup) {
+    const mode_t others = inputMode & 0006;
+    const mode_t group = sameGroup ? inputMode & 0060 : 0;
+    return 0600 | group | (others << 3) | others;
 }
 
 struct DirCloser {
@@ -85,6 +150,13 @@ int emptyFile(const FileDescriptor& file) {
     return ::ftruncate(file.get(), 0) == 0 ? 0 : errno;
 }
 
+int tryLockExclusively(const FileDescriptor& file) {
+    for (;;) {
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
 void Folder::close() {
     if (handle_ != kNone) ::close(static_cast<int>(handle_));
     handle_ = kNone;
@@ -106,19 +178,31 @@ std::optional<FileIdentity> Folder::identity() const {
     return factsOf(info).identity;
 }
 
-std::vector<FoundEntry> Folder::find(std::string_view pattern) const {
-    std::vector<FoundEntry> found;
-    if (!isOpen()) return found;
+SearchResult Folder::find(std::string_view pattern) const {
+    SearchResult result;
+    if (!isOpen()) return result;
+    std::vector<FoundEntry>& found = result.entries;
     const int folderFd = static_cast<int>(handle_);
     // The listing gets a descriptor of its own, which closedir closes.
     const int listingFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    if (listingFd < 0) return found;
+    if (listingFd < 0) {
+        result.error = errno;
+        return result;
+    }
     std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listingFd));
     if (!dir) {
+        result.error = errno;
         ::close(listingFd);
-        return found;
+        return result;
     }
-    while (const dirent* entry = ::readdir(dir.get())) {
+    for (;;) {
+        // The end of the listing and a failed read both give no entry.
+        errno = 0;
+        const dirent* entry = ::readdir(dir.get());
+        if (entry == nullptr) {
+            result.error = errno;
+            break;
+        }
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !matchesWildcard(pattern, name)) continue;
         FoundEntry item{std::string(name)};
@@ -136,7 +220,7 @@ std::vector<FoundEntry> Folder::find(std::string_view pattern) const {
         found.push_back(std::move(item));
     }
     sortInSearchOrder(found);
-    return found;
+    return result;
 }
 
 std::optional<FileFacts> Folder::facts(const std::string& name, bool followLinks) const {
@@ -144,13 +228,12 @@ std::optional<FileFacts> Folder::facts(const std::string& name, bool followLinks
     return factsAt(static_cast<int>(handle_), name, followLinks);
 }
 
-OpenFailure Folder::openForReading(const std::string& name, FileDescriptor& file) const {
+OpenFailure Folder::openForReading(const std::string& name, FileDescriptor& file, FileFacts& facts) const {
     struct stat info {};
     // O_NONBLOCK stays set: a regular file's reads do not heed it.
-    if (const OpenFailure failure =
-            openWithoutWaiting(static_cast<int>(handle_), name.c_str(), O_RDONLY, file, info))
+    if (const OpenFailure failure = openInputFile(static_cast<int>(handle_), name, file, info))
         return failure;
-    if (!S_ISREG(info.st_mode)) return {0, kNotARegularFile};
+    facts = factsOf(info);
     return {};
 }
 
@@ -158,19 +241,33 @@ int Folder::mayReplace(const std::string& name) const {
     return ::faccessat(static_cast<int>(handle_), name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-int Folder::createNew(const std::string& name, const FileFacts* replacing, FileDescriptor& file) const {
-    // A new output gets what the run-time library's create gives (0666 less
-    // the umask); a replaced one keeps its mode. The new file is never more
-    // open than the final one will be, as a reader that opened it early would
-    // keep reading.
-    const mode_t mode = replacing != nullptr ? static_cast<mode_t>(replacing->keptAttributes) : 0666;
+int Folder::createNew(const std::string& name, const FileFacts* replacing, const FileFacts& input,
+                      FileDescriptor& file) const {
+    // The user's own output keeps the mode they gave it. Any other output
+    // gets what the run-time library's create gives (0666 less the umask),
+    // but never more than its input gives. The group's bits wait until the
+    // file's group is known. The new file is never more open than the final
+    // one will be, as a reader that opened it early would keep reading.
+    const bool keepsItsMode = replacing != nullptr && replacing->ownedByUser;
+    const auto inputMode = static_cast<mode_t>(input.keptAttributes);
+    const mode_t mode =
+        keepsItsMode ? static_cast<mode_t>(replacing->keptAttributes) : copyPermissions(inputMode, false);
     const int fd = ::openat(static_cast<int>(handle_), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return errno;
     file = FileDescriptor(fd);
-    // The umask took its share of the kept mode too. Where the file system
-    // has no permissions to set, the content still counts.
-    if (replacing != nullptr) (void)::fchmod(fd, mode);
+    // Where the file system has no permissions to set, the content still counts.
+    if (keepsItsMode) {
+        // The umask took its share of the kept mode too.
+        (void)::fchmod(fd, mode);
+    } else if (const mode_t withGroup = copyPermissions(inputMode, true); withGroup != mode) {
+        // The input's group may get its bits back where it is the copy's
+        // group too (a folder's set-group-ID bit can make it another).
+        struct stat created {};
+        if (::fstat(fd, &created) == 0 && static_cast<std::uint64_t>(created.st_gid) == input.group) {
+            (void)::fchmod(fd, withGroup & ~fileCreationMask());
+        }
+    }
     return 0;
 }
 

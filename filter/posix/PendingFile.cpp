@@ -8,6 +8,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace hashfix {
 
@@ -22,23 +23,49 @@ extern "C" void removePendingFileAndEnd(int signalNumber) {
     // Only async-signal-safe calls here.
     const int folder = pendingFolder;
     if (folder >= 0) ::unlinkat(folder, pendingName, 0);
-    // The handler was reset to the default action on entry, and the signal is
-    // blocked until the handler returns; then it ends the program.
+    // The handler was reset to the default action on entry; unblocked, the
+    // signal ends the program right here, also one that a fault raised and
+    // that would otherwise come back at the same instruction.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(signalNumber);
+}
+
+std::vector<int> terminatingSignals() {
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGIO
+    signals.push_back(SIGIO);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+    for (int realTime = SIGRTMIN; realTime <= SIGRTMAX; ++realTime) signals.push_back(realTime);
+#endif
+    return signals;
 }
 
 }  // namespace
 
 void removePendingFileOnTermination() {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::vector<int> signals = terminatingSignals();
+    struct sigaction action {};
+    action.sa_handler = removePendingFileAndEnd;
+    // The others wait while one of them is cleaning up.
+    sigemptyset(&action.sa_mask);
+    for (const int other : signals) sigaddset(&action.sa_mask, other);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signalNumber : signals) {
         struct sigaction previous {};
-        if (::sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = removePendingFileAndEnd;
-        sigemptyset(&action.sa_mask);
-        // The other two wait while one of them is cleaning up.
-        for (const int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, other);
-        action.sa_flags = SA_RESETHAND;
+        if (::sigaction(signalNumber, nullptr, &previous) != 0) continue;
+        if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
         ::sigaction(signalNumber, &action, nullptr);
     }
 }

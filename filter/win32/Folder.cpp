@@ -120,9 +120,10 @@ std::optional<FileIdentity> identityOf(const FileDescriptor& file) {
 
 OpenFailure openForLog(const std::string& path, FileDescriptor& file, FileFacts& facts) {
     // A link's own entry is opened, so that it is seen and refused rather
-    // than written through.
+    // than written through. Another run may open it too, to wait for its
+    // lock (lockExclusively) rather than fail at once.
     UniqueHandle log = owned(::CreateFileW(win32::widen(path).c_str(), GENERIC_WRITE | READ_CONTROL,
-                                           FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!log) return {win32::lastErrorNumber()};
     const auto found = factsOf(log.get(), true);
@@ -139,6 +140,19 @@ int emptyFile(const FileDescriptor& file) {
     if (!::SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
         return win32::lastErrorNumber();
     return 0;
+}
+
+int tryLockExclusively(const FileDescriptor& file) {
+    // The whole file, as far as it could ever reach; the lock goes with the
+    // handle.
+    OVERLAPPED whole{};
+    if (::LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole)) {
+        return 0;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? EWOULDBLOCK
+                                                                      : win32::errorNumberOf(error);
 }
 
 void Folder::close() {
@@ -167,14 +181,22 @@ std::optional<FileIdentity> Folder::identity() const {
     return facts->identity;
 }
 
-std::vector<FoundEntry> Folder::find(std::string_view pattern) const {
-    std::vector<FoundEntry> found;
-    if (!isOpen()) return found;
+SearchResult Folder::find(std::string_view pattern) const {
+    SearchResult result;
+    if (!isOpen()) return result;
+    std::vector<FoundEntry>& found = result.entries;
     // The system's own search, with its own matching of '*' and '?'.
     WIN32_FIND_DATAW entry{};
     const HANDLE search = ::FindFirstFileExW(win32::widen(pathOf(std::string(pattern))).c_str(),
                                              FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return found;
+    if (search == INVALID_HANDLE_VALUE) {
+        // No match at all is a search that found nothing; anything else is a
+        // search that could not be made.
+        if (const DWORD error = ::GetLastError();
+            error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES)
+            result.error = win32::errorNumberOf(error);
+        return result;
+    }
     do {
         const std::wstring_view name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
@@ -184,9 +206,12 @@ std::vector<FoundEntry> Folder::find(std::string_view pattern) const {
         item.isPlainFile = !item.isFolder && (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
         found.push_back(std::move(item));
     } while (::FindNextFileW(search, &entry));
+    // The end of the listing and a failed read both end the loop.
+    if (const DWORD error = ::GetLastError(); error != ERROR_NO_MORE_FILES)
+        result.error = win32::errorNumberOf(error);
     ::FindClose(search);
     sortInSearchOrder(found);
-    return found;
+    return result;
 }
 
 std::optional<FileFacts> Folder::facts(const std::string& name, bool followLinks) const {
@@ -194,13 +219,16 @@ std::optional<FileFacts> Folder::facts(const std::string& name, bool followLinks
     return factsAt(pathOf(name), followLinks);
 }
 
-OpenFailure Folder::openForReading(const std::string& name, FileDescriptor& file) const {
+OpenFailure Folder::openForReading(const std::string& name, FileDescriptor& file, FileFacts& facts) const {
     UniqueHandle input = owned(::CreateFileW(win32::widen(pathOf(name)).c_str(), GENERIC_READ,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!input) return {win32::lastErrorNumber()};
     // A device's name (CON, AUX, COM1) is a device in every folder.
     const bool regular = ::GetFileType(input.get()) == FILE_TYPE_DISK;
+    if (regular) {
+        if (const auto opened = factsOf(input.get(), false)) facts = *opened;
+    }
     if (const int error = descriptorFor(std::move(input), _O_RDONLY, file); error != 0) return {error};
     if (!regular) return {0, kNotARegularFile};
     return {};
@@ -212,7 +240,10 @@ int Folder::mayReplace(const std::string& name) const {
     return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? EACCES : 0;
 }
 
-int Folder::createNew(const std::string& name, const FileFacts* replacing, FileDescriptor& file) const {
+int Folder::createNew(const std::string& name, const FileFacts* replacing, const FileFacts& /*input*/,
+                      FileDescriptor& file) const {
+    // A new file takes the access list the folder hands down, as every file
+    // created there does: there are no permission bits to carry over.
     const DWORD attributes = replacing != nullptr && replacing->keptAttributes != 0
                                  ? replacing->keptAttributes
                                  : FILE_ATTRIBUTE_NORMAL;

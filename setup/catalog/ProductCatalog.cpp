@@ -111,16 +111,18 @@ std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::s
     return ProductDisplayName(state, codes, EntryProduct(entry)) + " - " + GetLanguageName(EntryLanguage(entry));
 }
 
-ProductCodeFields LookupProductCode(SetupState& state, std::string_view code) {
-    return LookupProductCode(state, ProductCodeFile::Load(state.setupDir), code);
+bool IsPlainCode(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
 }
 
-std::string ProductDisplayName(SetupState& state, std::string_view code) {
-    return ProductDisplayName(state, ProductCodeFile::Load(state.setupDir), code);
+bool IsProductCode(std::string_view text) {
+    return text.size() == kCodeLength && IsPlainCode(text);
 }
 
-std::string EntryCaption(SetupState& state, std::string_view entry) {
-    return EntryCaption(state, ProductCodeFile::Load(state.setupDir), entry);
+bool IsApplicationFileName(std::string_view name) {
+    return name.size() >= kPrefixLength && IsPlainCode(name.substr(0, kPrefixLength));
 }
 
 std::string CatalogSearchPattern(std::string_view dbKindSuffix) {
@@ -141,7 +143,7 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     const std::string pattern = CatalogSearchPattern(state.dbKindSuffix);
     ForEachMatch(state.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
                  [&](std::string_view name, bool /*isFolder*/, bool isFile) {
-                     if (!isFile || name.size() < kPrefixLength) return;
+                     if (!isFile || !IsApplicationFileName(name)) return;
                      const std::string prefix = AsciiUpper(name.substr(0, kPrefixLength));
                      if (!seenPrefixes.Insert(prefix)) return;
                      const std::string code = prefix.substr(0, kCodeLength);
@@ -157,10 +159,6 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     std::sort(scan.entries.begin(), scan.entries.end());
     scan.addButtonsEnabled = state.catalogCount > 0;
     return scan;
-}
-
-CatalogScan BuildCatalog(SetupState& state) {
-    return BuildCatalog(state, ProductCodeFile::Load(state.setupDir));
 }
 
 }  // namespace schemagen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,34 +21,54 @@ class IniFile;
 // those:
 // - only section "dbcodes" is kept;
 // - a value is cut to its first 255 characters (bytes), as the fixed buffer of
-//   the original reader cut it, before anyone splits it into fields;
-// - the file is taken only when it is a regular file (or a link to one), so a
-//   folder, pipe or device under that name reads as no file instead of
-//   blocking the program; any content is accepted, nothing is ever reported.
+//   the original reader cut it, before anyone splits it into fields.
 class ProductCodeFile {
 public:
     static constexpr std::string_view kFileName = "dbcodes.inf";
     static constexpr std::string_view kSection = "dbcodes";
     static constexpr std::size_t kMaxValueLength = 255;
 
-    // Finds <setupDir>/dbcodes.inf (case-insensitively when the exact name is missing) and
-    // reads it; a missing or unreadable file gives an empty file (every value "").
-    static ProductCodeFile Load(const std::string& setupDir);
-    // The same from the text of a file.
+    // Finds <setupDir>/dbcodes.inf (case-insensitively when the exact name is
+    // missing) and reads it; a missing file (or setup folder) reads as an empty
+    // file (every value ""). nullopt, with a sentence naming the file and the
+    // reason in *problem, when something holds the name but cannot be read (no
+    // permission, a folder or a FIFO in its place, larger than the INI limit,
+    // an I/O error), or when a value breaks the rules of UnusableValue: a file
+    // that cannot be had is never taken for one without entries.
+    static std::optional<ProductCodeFile> Load(const std::string& setupDir, std::string* problem = nullptr);
+    // The same from the text of a file, with no check of its values.
     static ProductCodeFile Parse(std::string_view text);
 
     // The value of the key in section "dbcodes" (case-insensitive), at most 255 characters; "" when missing.
     std::string Value(std::string_view productCode) const;
 
-    // The path the file was read from; empty when none was found or it could not be read.
+    // What is wrong with the first value (in key order) that the program
+    // could not use safely, naming its key; nullopt when every value is
+    // fine. Of the keys that are product codes (only those can be looked up):
+    // the base product (field 2) is joined into file names, script lines and
+    // application entries (which take their first two characters as the
+    // code), so it must be empty or a product code; the display name (field
+    // 1) is written into the scripts' comment lines and shown, so it must
+    // hold no control character, as no typed value may.
+    std::optional<std::string> UnusableValue() const;
+
+    // The path the file was read from; empty when none was found.
     const std::string& Path() const { return path_; }
 
 private:
     static ProductCodeFile FromIni(const IniFile& ini);
 
     std::unordered_map<std::string, std::string> values_;  // folded key -> cut value
+    std::vector<std::string> keys_;                        // the keys as written, in file order
     std::string path_;
 };
+
+// Whether a text taken from the CD is a plain code: one or more ASCII letters
+// and digits. Only such codes are joined into paths and script lines.
+bool IsPlainCode(std::string_view text);
+// Whether it is a product code as an application entry holds it: a plain code
+// of two characters.
+bool IsProductCode(std::string_view text);
 
 struct ProductCodeFields {
     std::string displayName;  // field 1
@@ -78,11 +99,6 @@ std::string ProductDisplayName(SetupState& state, const ProductCodeFile& codes, 
 // Sets the same fields as ProductDisplayName.
 std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::string_view entry);
 
-// The same, loading the product code file from state.setupDir for this one call.
-ProductCodeFields LookupProductCode(SetupState& state, std::string_view code);
-std::string ProductDisplayName(SetupState& state, std::string_view code);
-std::string EntryCaption(SetupState& state, std::string_view entry);
-
 // The name pattern of the data files of a kind of database: five characters of
 // any kind, the first letter of the kind suffix, anything, ".db" ("?????D*.DB"
 // for "dmo"), in upper case; matched without regard to case.
@@ -93,14 +109,20 @@ struct CatalogScan {
     bool addButtonsEnabled = false;    // catalogCount > 0
 };
 
+// Whether a data file name found by the catalog's pattern can name an
+// application: its product code and language code (the first five bytes) are
+// plain letters and digits. Any other name is no application's: its bytes
+// would reach file names, unquoted script lines and the terminal.
+bool IsApplicationFileName(std::string_view name);
+
 // Scans state.dataDir for the kind letter of state.dbKindSuffix; sets catalogCount, baseProduct,
 // productLine, productLineKind, splitDatabaseFlag as the scan's lookups leave them.
 //
-// Only regular files (or links to them) count. Entries are sorted ordinally on
-// their upper-case text, the order lstProduct keeps. A missing or unreadable
-// folder gives no entries and a count of 0; nothing is ever reported.
+// Only regular files (or links to them) count, and only those whose names
+// pass IsApplicationFileName; the others are passed over and not counted.
+// Entries are sorted ordinally on their upper-case text, the order lstProduct
+// keeps. A missing or unreadable folder gives no entries and a count of 0;
+// nothing is ever reported.
 CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes);
-// The same, loading the product code file from state.setupDir.
-CatalogScan BuildCatalog(SetupState& state);
 
 }  // namespace schemagen

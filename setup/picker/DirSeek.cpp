@@ -55,10 +55,12 @@ void DirSeek::LayOut() {
     lblDrive.SetCaption("Drive:");
     lblDrive.SetPlace({135, 195, 0, 0});
     lblDrive.SetAutoSize(true);
+    lblDrive.SetLabelFor(Drive1);
     Drive1.SetPlace({1065, 135, 3195, 315});
     lblDirectory.SetCaption("Directory:");
     lblDirectory.SetPlace({120, 660, 0, 0});
     lblDirectory.SetAutoSize(true);
+    lblDirectory.SetLabelFor(CurrentDir);
     CurrentDir.SetPlace({1080, 600, 3195, 315});
     Dir1.SetPlace({120, 1140, 1935, 3180});
     Exit.SetCaption("&OK");

@@ -37,6 +37,7 @@ frmCreateDir::frmCreateDir(UiApp& app, DirSeek& picker) : Form(app, "frmCreateDi
     lblName.SetCaption("&Name:");
     lblName.SetPlace({75, 750, 0, 0});
     lblName.SetAutoSize(true);
+    lblName.SetLabelFor(txtCurDirName);
     txtCurDirName.SetPlace({705, 705, 3300, 315});
     btnOk.SetCaption("OK");
     btnOk.SetPlace({4740, 150, 1215, 495});

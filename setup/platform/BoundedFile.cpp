@@ -21,9 +21,15 @@ std::string SizeText(std::size_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
-                                           std::string* error) {
+namespace {
+
+// ReadBoundedFile, also telling whether nothing at all is under the name, so
+// that a caller can tell a missing file from one that is there and cannot be
+// read.
+std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                       std::string* error, bool* missing) {
     const system::ReadableFile file = system::OpenForReading(Utf8FromPath(path));
+    if (missing) *missing = file.missing;
     if (file.fd < 0 && !file.kind.empty()) return Fail(error, "it is " + file.kind + ", not a regular file");
     if (file.fd < 0) return Fail(error, file.error.text);
     // Closed on every way out; a failed close of a file only read loses nothing.
@@ -50,6 +56,22 @@ std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, st
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string* error) {
+    return ReadBounded(path, maxBytes, error, nullptr);
+}
+
+FileIfPresent ReadFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes) {
+    FileIfPresent read;
+    bool missing = false;
+    read.bytes = ReadBounded(path, maxBytes, &read.reason, &missing);
+    read.missing = !read.bytes && missing;
+    if (read.missing) read.reason.clear();
+    return read;
 }
 
 }  // namespace schemagen

@@ -18,6 +18,18 @@ namespace schemagen {
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error = nullptr);
 
+// A file read by path that may rightly be absent (a settings file, the
+// product code file): only nothing under the name is absence; anything else
+// that keeps it from being read (no permission, a folder or a FIFO in its
+// place, over the limit, an I/O error) is a failure the caller reports, never
+// an empty file.
+struct FileIfPresent {
+    std::optional<std::string> bytes;  // the content, when it was read
+    bool missing = false;              // nothing is there (ENOENT or ENOTDIR; a dangling link too)
+    std::string reason;                // otherwise why it cannot be read, as ReadBoundedFile says it
+};
+FileIfPresent ReadFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes);
+
 // A size as messages give it: "64 MiB", "16 KiB", "100 bytes".
 std::string SizeText(std::size_t bytes);
 

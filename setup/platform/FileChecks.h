@@ -14,9 +14,10 @@ namespace schemagen {
 // that exists counts, as its access list is not asked.
 bool MayCreateFilesIn(const std::string& folder);
 
-// Whether the path names a program this user may start: a regular file,
-// executable on POSIX.
-bool IsStartableProgram(const std::string& path);
+// Why a start of the program at the path would fail: nothing when it names
+// a program this user may start (a regular file, executable on POSIX); else
+// the error the start would meet (EACCES for what is no program).
+std::optional<FileError> StartRefusal(const std::string& path);
 
 // A new folder of this user's only, under the system's temporary folder (on
 // POSIX TMPDIR, else /tmp, and never TEMP: that is the window's, often the

@@ -1,5 +1,7 @@
 #include "setup/platform/FileSearch.h"
 
+#include <algorithm>
+
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/SystemFiles.h"
 #include "setup/platform/TextRules.h"
@@ -63,6 +65,61 @@ std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, st
     });
     if (!best) return std::nullopt;
     return style.Join(folder, *best);
+}
+
+NamedFileRead ReadFileCaseInsensitive(const std::string& folder, std::string_view name,
+                                      std::size_t maxBytes) {
+    NamedFileRead read;
+    read.missing = true;
+    const PathStyle& style = PathStyle::Native();
+    if (folder.empty() || name.empty() ||
+        std::any_of(name.begin(), name.end(), [&](char c) { return style.IsSeparator(c); })) {
+        return read;
+    }
+    const std::string exact = style.Join(folder, name);
+    const auto readAt = [&](const std::string& path) {
+        static_cast<FileIfPresent&>(read) = ReadFileIfPresent(path, maxBytes);
+        read.path = read.missing ? std::string() : path;
+    };
+    readAt(exact);
+    if (!read.missing) return read;
+
+    // Nothing under the exact name: a name that differs only in case, a
+    // regular file before anything else.
+    std::optional<std::string> file, other;
+    const std::optional<std::string> listingError =
+        ForEachMatch(folder, "*", {}, [&](std::string_view candidate, bool, bool isFile) {
+            if (!EqualsIgnoreCase(candidate, name)) return;
+            std::optional<std::string>& best = isFile ? file : other;
+            if (!best || candidate < *best) best = std::string(candidate);
+        });
+    if (listingError) {
+        read.missing = false;
+        read.path = exact;
+        read.reason = "its folder cannot be listed: " + *listingError;
+        return read;
+    }
+    if (file || other) readAt(style.Join(folder, file ? *file : *other));
+    return read;
+}
+
+CaseBlindFolder::CaseBlindFolder(const std::string& folder) {
+    ForEachMatch(folder, "*", {}, [&](std::string_view name, bool, bool isFile) {
+        if (isFile) names_.emplace_back(AsciiLower(name), name);
+    });
+    std::sort(names_.begin(), names_.end());
+}
+
+std::optional<std::string> CaseBlindFolder::Find(std::string_view name) const {
+    const std::string folded = AsciiLower(name);
+    const auto first =
+        std::lower_bound(names_.begin(), names_.end(), folded,
+                         [](const auto& entry, const std::string& key) { return entry.first < key; });
+    if (first == names_.end() || first->first != folded) return std::nullopt;
+    for (auto it = first; it != names_.end() && it->first == folded; ++it) {
+        if (it->second == name) return it->second;
+    }
+    return first->second;
 }
 
 }  // namespace schemagen

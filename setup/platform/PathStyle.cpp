@@ -1,5 +1,7 @@
 #include "setup/platform/PathStyle.h"
 
+#include <vector>
+
 #include "setup/platform/TextRules.h"
 
 namespace schemagen {
@@ -62,6 +64,40 @@ std::string PathStyle::GetParentDir(std::string_view path) const {
 std::string PathStyle::FolderCase(std::string_view path) const {
     if (caseSensitive) return std::string(path);
     return AsciiLower(path);
+}
+
+std::optional<std::string> PathStyle::MadeAbsolute(std::string_view path,
+                                                   std::string_view currentFolder) const {
+    if (!IsPosix()) return std::string(path);
+    std::string joined;
+    if (!path.starts_with(separator)) {
+        if (!currentFolder.starts_with(separator)) return std::nullopt;
+        joined = currentFolder;
+        joined += separator;
+    }
+    joined += path;
+
+    std::vector<std::string_view> names;
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(separator);
+        const std::string_view name = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            // The root is its own parent.
+            if (!names.empty()) names.pop_back();
+            continue;
+        }
+        names.push_back(name);
+    }
+    if (names.empty()) return std::string(1, separator);
+    std::string absolute;
+    for (const std::string_view name : names) {
+        absolute += separator;
+        absolute += name;
+    }
+    return absolute;
 }
 
 CdFolders PathStyle::DeriveCdFolders(std::string_view startPath) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,15 @@ struct PathStyle {
     // where the file system ignores case (the Windows habit), unchanged where it
     // tells case apart, since lowering would name another folder there.
     std::string FolderCase(std::string_view path) const;
+
+    // POSIX: the path from the root, a relative one taken from the current
+    // folder (itself from the root), with "." and empty names dropped and each
+    // ".." taking away the name before it, as a shell's cd reads them. The
+    // folders are cut from the path's text, so "./setup.inf" must come to name
+    // its folder, and a script run elsewhere must find what it names. nullopt
+    // for a relative path when the current folder is not from the root.
+    // Windows: the path unchanged, as the system takes it.
+    std::optional<std::string> MadeAbsolute(std::string_view path, std::string_view currentFolder) const;
 
     // setupDir, sourceRoot, scriptsDir and dataDir from the start path.
     CdFolders DeriveCdFolders(std::string_view startPath) const;

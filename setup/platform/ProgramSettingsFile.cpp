@@ -1,7 +1,6 @@
 #include "setup/platform/ProgramSettingsFile.h"
 
-#include <system_error>
-
+#include "setup/platform/BoundedFile.h"
 #include "setup/platform/IniFile.h"
 #include "setup/platform/Utf8Paths.h"
 
@@ -9,20 +8,19 @@ namespace schemagen {
 
 LoadedSettings LoadProgramSettings(const std::filesystem::path& path) {
     LoadedSettings loaded;
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return loaded;
-
-    std::string error;
-    const std::optional<IniFile> ini = IniFile::Load(path, &error);
-    if (!ini) {
-        loaded.problems.push_back("Cannot read the settings file " + Utf8FromPath(path) + ": " + error +
-                                  "; the built-in settings are used.");
+    if (path.empty()) return loaded;
+    const FileIfPresent read = ReadFileIfPresent(path, kMaxIniFileSize);
+    if (read.missing) return loaded;
+    if (!read.bytes) {
+        loaded.unreadable =
+            "The settings file " + Utf8FromPath(path) + " cannot be read: " + read.reason + ".";
         return loaded;
     }
+    const IniFile ini = IniFile::Parse(*read.bytes);
 
     const auto take = [&](std::string& target, std::string_view section, std::string_view key,
                           std::size_t length) {
-        const std::optional<std::string> value = ini->Get(section, key);
+        const std::optional<std::string> value = ini.Get(section, key);
         if (!value) return;
         if (value->size() != length) {
             loaded.problems.push_back("Setting " + std::string(section) + "/" + std::string(key) + " in " +

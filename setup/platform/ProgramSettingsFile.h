@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,19 +18,21 @@ std::filesystem::path ProgramSettingsPath(const Environment& env);
 
 struct LoadedSettings {
     ProgramSettings settings;
-    // One line per value that was refused or a file that could not be read.
-    // The lines name keys and files, never a value.
+    // One line per value that was refused. The lines name keys and files,
+    // never a value.
     std::vector<std::string> problems;
+    // A sentence naming the file and why it cannot be read, when it is there
+    // but cannot be read; start-up then ends, as the settings cannot be known.
+    std::optional<std::string> unreadable;
 };
 
 // Reads the settings file, read-only:
 //   [AccessPasswords]   one key per DBType value (SQLBASE=..., MICROSFT=...)
 //   [Operator]          PasswordValue=...
-// A missing file gives the built-in values; a value of the wrong length, or a
-// file that cannot be read, keeps the built-in value and adds a problem line.
-// The file is read as IniFile::Load reads: a regular file of at most
-// kMaxIniFileSize, so a FIFO or a device named by SCHEMAGEN_CONFIG is refused
-// at once.
+// A missing file gives the built-in values; a value of the wrong length keeps
+// the built-in value and adds a problem line. A file that is there but cannot
+// be read (see ReadFileIfPresent: no permission, a FIFO, a device or a folder
+// in its place, larger than kMaxIniFileSize, an I/O error) gives `unreadable`.
 LoadedSettings LoadProgramSettings(const std::filesystem::path& path);
 
 }  // namespace schemagen

@@ -34,6 +34,10 @@ public:
     // Opens a key below HKEY_CURRENT_USER ("Software\Zentrik\..."), its names
     // matched without regard to case; nullptr when it cannot be opened.
     virtual std::unique_ptr<RegistryKey> OpenCurrentUserKey(std::string_view subKey) const = 0;
+    // A sentence naming the store and the reason when the registry is there
+    // but cannot be read at all: start-up must not take that for a machine
+    // without the tool set. nullopt when it can be read or is simply absent.
+    virtual std::optional<std::string> ReadFailure() const = 0;
 };
 
 // The registry of this machine: on Windows the system's own; on POSIX the

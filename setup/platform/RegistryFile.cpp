@@ -350,11 +350,16 @@ const RegistryHive::Key* RegistryHive::Find(std::string_view subKey) const {
     return &it->second;
 }
 
-std::optional<RegistryHive> LoadRegistryHive(const std::filesystem::path& path) {
+std::optional<RegistryHive> LoadRegistryHive(const std::filesystem::path& path, std::string* unreadable) {
     if (path.empty()) return std::nullopt;
-    const std::optional<std::string> bytes = ReadBoundedFile(path, kMaxRegistryFileSize);
-    if (!bytes) return std::nullopt;
-    return RegistryHive::Parse(*bytes);
+    const FileIfPresent read = ReadFileIfPresent(path, kMaxRegistryFileSize);
+    if (!read.bytes) {
+        if (!read.missing && unreadable) {
+            *unreadable = "The registry file " + Utf8FromPath(path) + " cannot be read: " + read.reason + ".";
+        }
+        return std::nullopt;
+    }
+    return RegistryHive::Parse(*read.bytes);
 }
 
 std::filesystem::path RegistryFilePath(const Environment& env) {
@@ -380,6 +385,13 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::string> RegistryFile::ReadFailure() const {
+    std::string unreadable;
+    (void)LoadRegistryHive(path_, &unreadable);
+    if (unreadable.empty()) return std::nullopt;
+    return unreadable;
+}
 
 std::unique_ptr<RegistryKey> RegistryFile::OpenCurrentUserKey(std::string_view subKey) const {
     const std::optional<RegistryHive> hive = LoadRegistryHive(path_);

@@ -62,7 +62,10 @@ inline constexpr std::size_t kMaxRegistryFileSize = 64u * 1024u * 1024u;
 
 // Reads and parses a registry file; nullopt when it is missing, not a regular
 // file, larger than kMaxRegistryFileSize, unreadable or not a registry file.
-std::optional<RegistryHive> LoadRegistryHive(const std::filesystem::path& path);
+// When it is there but cannot be read, *unreadable gets a sentence naming it
+// and the reason (a missing file or one of another format sets nothing).
+std::optional<RegistryHive> LoadRegistryHive(const std::filesystem::path& path,
+                                             std::string* unreadable = nullptr);
 
 // Where HKEY_CURRENT_USER is read from: SCHEMAGEN_REGISTRY, else
 // $WINEPREFIX/user.reg, else ~/.wine/user.reg; empty when none of the
@@ -75,6 +78,12 @@ class RegistryFile final : public Registry {
 public:
     explicit RegistryFile(std::filesystem::path path) : path_(std::move(path)) {}
     std::unique_ptr<RegistryKey> OpenCurrentUserKey(std::string_view subKey) const override;
+
+    // A sentence naming the file and the reason when the file is there but
+    // cannot be read (no permission, a folder or a FIFO in its place, over the
+    // size limit, an I/O error): start-up must not take it for a machine
+    // without the tool set. nullopt when it is missing or can be read.
+    std::optional<std::string> ReadFailure() const override;
 
     const std::filesystem::path& path() const { return path_; }
 

@@ -21,6 +21,7 @@ namespace schemagen::system {
 struct ReadableFile {
     int fd = -1;             // open only when the file is a regular one
     FileError error;         // why it could not be opened
+    bool missing = false;    // nothing at all is under the name (a dangling link neither)
     std::string kind;        // what it is when it is no regular file: "a FIFO", "a folder", ...
     std::uint64_t size = 0;  // its size when it is a regular file
 };

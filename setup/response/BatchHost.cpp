@@ -5,25 +5,58 @@
 
 #include "setup/scripts/CreateScripts.h"
 #include "setup/ui/Form.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
+namespace {
+
+void AppendForTerminal(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const DecodedCharacter c = DecodeCharacter(text, i);
+        const bool shown =
+            c.codePoint == '\n' || (c.codePoint != kReplacementCharacter && !IsControlCharacter(c.codePoint));
+        // U+FFFD written as such in the text is shown; one that stands for
+        // bytes that are no UTF-8 is not.
+        const bool written = shown || text.substr(i, c.length) == "\xEF\xBF\xBD";
+        for (std::size_t k = i; k < i + c.length; ++k) {
+            const auto byte = static_cast<unsigned char>(text[k]);
+            if (written) {
+                out += static_cast<char>(byte);
+            } else {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            }
+        }
+        i += c.length;
+    }
+}
+
+}  // namespace
+
+std::string TerminalText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendForTerminal(out, text);
+    return out;
+}
 
 std::string MessageAsText(const MessageRequest& request) {
-    std::string text = request.title + ": ";
-    const std::string& body = request.text;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        const char c = body[i];
-        if (c == '\r') {
-            text += '\n';
-            // CR LF is one line break; the model separates lines by either alone.
-            if (i + 1 < body.size() && body[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            text += '\n';
-        } else {
-            text += c;
-        }
+    std::string text;
+    AppendForTerminal(text, request.title);
+    text += ": ";
+    const std::string_view body = request.text;
+    std::size_t start = 0;
+    // The model separates lines by CR, LF or CR LF; each becomes one line feed.
+    for (std::size_t i = 0; i <= body.size(); ++i) {
+        if (i < body.size() && body[i] != '\r' && body[i] != '\n') continue;
+        AppendForTerminal(text, body.substr(start, i - start));
+        text += '\n';
+        if (i + 1 < body.size() && body[i] == '\r' && body[i + 1] == '\n') ++i;
+        start = i + 1;
     }
-    text += '\n';
     return text;
 }
 

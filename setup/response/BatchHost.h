@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "setup/ui/UiHost.h"
 
@@ -58,9 +59,16 @@ private:
     bool busy_ = false;
 };
 
+// Text as this mode writes it to a terminal: a message may hold names taken
+// from the CD or the file system, and none of their bytes may act on the
+// terminal. Every control character but the line feed (C0, DEL and C1) and
+// every byte that is no UTF-8 is written as \xHH, byte by byte; the rest is
+// written as it is.
+std::string TerminalText(std::string_view text);
+
 // A message box as the batch host writes it: the title, a colon, a blank and
 // the lines of the text (split at carriage returns and line feeds), each line
-// ended by a line feed.
+// ended by a line feed and written as TerminalText writes it.
 std::string MessageAsText(const MessageRequest& request);
 
 // Whether the box is the summary of the Create Scripts command.

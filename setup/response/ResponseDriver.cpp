@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <unordered_set>
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
@@ -54,7 +55,11 @@ public:
     std::optional<Stop> SetMergeOption();
     std::optional<Stop> FillFolderFields();
     std::optional<Stop> FillParameters();
-    Stop CreateScripts();
+    // Create Scripts, and with a merge the wait for its end, said on `err`.
+    Stop CreateScripts(std::ostream& err);
+    // The line that says where the access password comes from when neither
+    // the file nor standard input gives one; nullopt when one of them does.
+    std::optional<std::string> UntoldPasswordNote() const;
     // Create Scripts under --check: the report of what a run would write,
     // and the status the run would end with.
     Stop CheckScripts(const ScriptCheck& check, std::ostream& out);
@@ -103,14 +108,30 @@ std::optional<Stop> Driver::ChooseKind() {
 // not the CD's; the response file is not to blame then.
 std::string Driver::EmptyListReason() const {
     const std::string searched = "the data folder searched, " + state_.dataDir + ", ";
-    if (state_.catalogCount > 0) {
-        return searched + "holds only base products, which the list does not offer by themselves";
-    }
     const std::string pattern = CatalogSearchPattern(state_.dbKindSuffix);
+    // Data files the catalog passed over: their names begin with other bytes
+    // than letters and digits, so they name no application.
+    std::size_t passedOver = 0;
+    ForEachMatch(state_.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
+                 [&](std::string_view name, bool, bool isFile) {
+                     if (isFile && !IsApplicationFileName(name)) ++passedOver;
+                 });
+    const bool one = passedOver == 1;
+    const std::string notApplications =
+        std::to_string(passedOver) + (one ? " data file (" : " data files (") + pattern + ") whose " +
+        (one ? "name does" : "names do") +
+        " not begin with a product code and a language code of letters and digits (such as HRENG), so " +
+        (one ? "it names" : "they name") + " no application";
+    if (state_.catalogCount > 0) {
+        return searched + "holds only base products, which the list does not offer by themselves" +
+               (passedOver == 0 ? "" : ", and " + notApplications);
+    }
+    if (passedOver > 0) return searched + "holds no application's data file, only " + notApplications;
     const bool system = state_.dbKindSuffix.starts_with('s');
     const std::string otherPattern = CatalogSearchPattern(system ? "dmo" : "sys");
     const std::vector<FileSearchEntry> other = SearchFolder(state_.dataDir, otherPattern);
-    if (std::any_of(other.begin(), other.end(), [](const FileSearchEntry& e) { return e.isFile; })) {
+    if (std::any_of(other.begin(), other.end(),
+                    [](const FileSearchEntry& e) { return e.isFile && IsApplicationFileName(e.name); })) {
         return searched + "holds " + (system ? "Demo" : "System") + " data files only (" + otherPattern +
                "); give Kind=" + (system ? "Demo" : "System");
     }
@@ -222,6 +243,24 @@ std::optional<Stop> Driver::FillParameters() {
     return std::nullopt;
 }
 
+std::optional<std::string> Driver::UntoldPasswordNote() const {
+    const bool given = run_.password || s_.parameters[static_cast<int>(ResponseParameter::AccessPassword)];
+    if (given || ScriptsDisabled()) return std::nullopt;
+    // Which password it is, never the password itself.
+    const std::string& password = w_.txtAccessPW.text();
+    std::string source;
+    if (password.empty()) {
+        source = "an empty access password";
+    } else if (password == state_.defaultAccessPassword) {
+        source = "the default access password for " + state_.platformName + " from the program settings";
+    } else if (state_.platformCode == "DB4" && password == w_.txtDBname.text()) {
+        source = "the Database Name as access password, as the window fills it in for " + state_.platformName;
+    } else {
+        source = "the access password the window filled in";
+    }
+    return Where(s_, 0) + "no AccessPassword and no --password-stdin: the setup script gets " + source;
+}
+
 std::optional<Stop> Driver::ScriptsDisabled() const {
     if (w_.btnScripts.CanAct()) return std::nullopt;
     return Stop{kExitMessageEnded,
@@ -235,7 +274,7 @@ Stop Driver::CheckScripts(const ScriptCheck& check, std::ostream& out) {
     // that cannot start still leaves the script written).
     if (check.script()) {
         errno = 0;
-        out << check.Report() << std::flush;
+        out << TerminalText(check.Report()) << std::flush;
         if (!out) {
             return {kExitMessageEnded, std::string("schemagen: the report of --check cannot be written to "
                                                    "standard output: ") +
@@ -249,37 +288,63 @@ Stop Driver::CheckScripts(const ScriptCheck& check, std::ostream& out) {
     return {kExitScriptsCreated, ""};
 }
 
-Stop Driver::CreateScripts() {
+std::string SecondsText(long long seconds) {
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+Stop Driver::CreateScripts(std::ostream& err) {
     if (auto stop = ScriptsDisabled()) return *stop;
-    const auto deadline = std::chrono::steady_clock::now() + run_.mergeLimit;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + run_.mergeLimit;
     w_.UserClick(w_.btnScripts);
     const auto finished = [this]() -> std::optional<Stop> {
         if (auto stop = MessageEnded()) return stop;
         if (host_.summaryShown()) return Stop{kExitScriptsCreated, ""};
         return std::nullopt;
     };
+    // A message box ends the run even while the merge goes on (the setup
+    // script could not be written).
+    if (auto stop = finished()) return *stop;
+    if (!w_.scriptRun().mergeActive)
+        return {kExitMessageEnded, "schemagen: Create Scripts ended without its summary"};
+
+    // A merge may take minutes: the wait is said, so that a silent run is not
+    // taken for a hung one.
+    const auto limitSeconds = std::chrono::duration_cast<std::chrono::seconds>(run_.mergeLimit).count();
+    const auto waitStart = Clock::now();
+    const auto waited = [&] {
+        return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - waitStart).count();
+    };
+    err << "schemagen: waiting for the DB Merger to report the end of the merge (at most "
+        << SecondsText(limitSeconds) << ", --merge-timeout)\n"
+        << std::flush;
+    auto nextProgress = waitStart + kMergeProgressInterval;
     while (w_.scriptRun().mergeActive) {
-        if (auto stop = finished()) return *stop;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const BatchHost::WaitResult waited =
-            left.count() > 0 ? host_.WaitForWatched(left) : BatchHost::WaitResult::TimedOut;
-        if (waited == BatchHost::WaitResult::NothingWatched) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            return {kExitMessageEnded,
+                    "schemagen: the DB Merger did not report the end of the merge within " +
+                        SecondsText(limitSeconds) + "; the setup script " + w_.scriptRun().lastScriptName +
+                        " is written, but its merged data files may be incomplete. See the merge log " +
+                        w_.mergeLogPath() + ", and give the merge more time with --merge-timeout <seconds>"};
+        }
+        if (run_.progressLines && now >= nextProgress) {
+            err << "schemagen: still waiting for the DB Merger: " << waited() << " of "
+                << SecondsText(limitSeconds) << '\n'
+                << std::flush;
+            nextProgress += kMergeProgressInterval;
+        }
+        const auto until = run_.progressLines ? std::min(deadline, nextProgress) : deadline;
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (slice.count() > 0 && host_.WaitForWatched(slice) == BatchHost::WaitResult::NothingWatched) {
             return {
                 kExitMessageEnded,
                 "schemagen: the merge started, but the DB Merger cannot be heard from; the setup script " +
                     w_.scriptRun().lastScriptName + " waits for merged data files that may be missing"};
         }
-        if (waited == BatchHost::WaitResult::TimedOut) {
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(run_.mergeLimit).count();
-            return {kExitMessageEnded,
-                    "schemagen: the DB Merger did not report the end of the merge within " +
-                        std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
-                        "; the setup script " + w_.scriptRun().lastScriptName +
-                        " is written, but its merged data files may be incomplete. See the merge log " +
-                        w_.mergeLogPath() + ", and give the merge more time with --merge-timeout <seconds>"};
-        }
     }
+    err << "schemagen: the wait for the DB Merger ended after " << SecondsText(waited()) << '\n'
+        << std::flush;
     if (auto stop = finished()) return *stop;
     return {kExitMessageEnded, "schemagen: Create Scripts ended without its summary"};
 }
@@ -303,12 +368,12 @@ std::optional<std::string> CheckResponseSettings(const ResponseSettings& s, bool
                "[Setup] names no Applications: list the applications to add (Applications=HR-ENG,PY-FRA) or "
                "give * for all";
     }
-    for (std::size_t i = 0; i < s.applications.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (s.applications[j].value == s.applications[i].value) {
-                return Where(s, s.applications[i].line) + "Applications names " + s.applications[i].value +
-                       " twice";
-            }
+    // A set, so that a long list costs no comparison of every pair.
+    std::unordered_set<std::string_view> named;
+    named.reserve(s.applications.size());
+    for (const ResponseValue<std::string>& application : s.applications) {
+        if (!named.insert(application.value).second) {
+            return Where(s, application.line) + "Applications names " + application.value + " twice";
         }
     }
     const auto control = [&](const std::optional<ResponseValue<std::string>>& value,
@@ -340,7 +405,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
                     std::ostream& out, std::ostream& err) {
     const ResponseSettings& s = run.settings;
     const auto refuse = [&err](const Stop& stop) {
-        if (!stop.line.empty()) err << stop.line << '\n' << std::flush;
+        if (!stop.line.empty()) err << TerminalText(stop.line) << '\n' << std::flush;
         return stop.status;
     };
     if (auto problem = CheckResponseSettings(s, run.password.has_value())) {
@@ -400,15 +465,22 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
         for (const Step& step : steps) {
             if (std::optional<Stop> stop = step()) return refuse(*stop);
         }
-        if (run.check) return refuse(driver.CheckScripts(check, out));
-        const Stop created = driver.CreateScripts();
+        // Said of a script that is written (or, with --check, would be), so
+        // taken before Create Scripts may change the fields.
+        const std::optional<std::string> note = driver.UntoldPasswordNote();
+        const auto ended = [&](const Stop& stop) {
+            if (note && stop.status == kExitScriptsCreated) err << *note << '\n' << std::flush;
+            return refuse(stop);
+        };
+        if (run.check) return ended(driver.CheckScripts(check, out));
+        const Stop created = driver.CreateScripts(err);
         if (const int error = host.summaryWriteError()) {
             return refuse(
                 {kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
                                                 "output: ") +
                                         std::strerror(error)});
         }
-        return refuse(created);
+        return ended(created);
     } catch (const ProgramEnd& end) {
         return end.exitStatus;
     }

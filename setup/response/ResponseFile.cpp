@@ -7,6 +7,7 @@
 #include "setup/platform/IniFile.h"
 #include "setup/platform/Utf8Paths.h"
 #include "setup/state/PlatformProfile.h"
+#include "setup/state/ScriptParams.h"
 #include "setup/ui/Utf8.h"
 
 namespace schemagen {
@@ -213,6 +214,13 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
                 if (!IsApplicationEntry(application)) {
                     return error(line, "Applications: '" + application +
                                            "' is not an application entry such as HR-ENG (or * for all)");
+                }
+                // The scripts-to-create list holds no more than the parameter
+                // store has records; a longer list could never be added.
+                if (settings.applications.size() == static_cast<std::size_t>(ScriptParamsStore::kCapacity)) {
+                    const std::string capacity = std::to_string(ScriptParamsStore::kCapacity);
+                    return error(line, "Applications names more than " + capacity +
+                                           " applications; one setup script can hold at most " + capacity);
                 }
                 settings.applications.push_back({application, line});
                 start = comma + 1;

@@ -54,9 +54,13 @@ struct StatementBreaker {
 // statement. Where a value stands outside quotes, a semicolon would end the
 // statement and an apostrophe or a double quote would open a literal that
 // swallows what follows; only there are those refused, since a value inside
-// quotes has its apostrophes doubled.
-std::optional<StatementBreaker> FindStatementBreaker(const std::string& text, bool outsideQuotes) {
+// quotes has its apostrophes doubled. A folder stands in a path that runs to
+// the end of its statement unquoted, so a blank in it would end the path.
+std::optional<StatementBreaker> FindStatementBreaker(const std::string& text, bool outsideQuotes, bool path) {
     if (text.find_first_of("\r\n") != std::string::npos) return StatementBreaker{"line break", "a ", "split"};
+    if (path && text.find(' ') != std::string::npos) {
+        return StatementBreaker{"blank", "a ", "cut short the path in"};
+    }
     const std::size_t at = outsideQuotes ? text.find_first_of(";'\"") : std::string::npos;
     if (at == std::string::npos) return std::nullopt;
     if (text[at] == ';') return StatementBreaker{"semicolon", "a ", "end"};
@@ -70,8 +74,17 @@ std::string BreakerText(const std::string& what, const StatementBreaker& breaker
            " a statement of the setup script.";
 }
 
+// A folder as the setup script names it: from the root where the style has
+// no drives, so that a loader started in another folder finds it; a relative
+// folder is read from the program's current folder, as the check that it
+// exists read it.
+std::string ScriptFolder(const std::string& text, const ScriptOptions& options) {
+    const std::string currentFolder = options.currentFolder ? options.currentFolder() : std::string();
+    return options.style->MadeAbsolute(text, currentFolder).value_or(text);
+}
+
 std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& input,
-                                                      const SetupState& state) {
+                                                      const SetupState& state, const ScriptOptions& options) {
     // Which values this platform's script writes outside quotes: the log
     // folder in every "set log" line and the data folder in every "set input"
     // line; DB2/400's access ID as its collection and grantee; the connect ID
@@ -79,16 +92,21 @@ std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& 
     // name and table owner.
     const std::string_view platformCode = state.platformCode;
     const bool mvs = IsDb2MvsFamily(platformCode);
+    // The folders as the script will name them: a relative one takes in the
+    // current folder's path, blanks included.
+    const std::string logDir = ScriptFolder(input.logDirText, options);
+    const std::string dataDir = ScriptFolder(state.dataDir, options);
     struct Field {
         ScriptField field;
         const char* what;  // what holds the character, as the message names it
         const std::string* text;
         bool outsideQuotes;
-        const char* remedy = nullptr;  // none: the character is to be removed
+        const char* remedy = nullptr;  // none: the character is to be removed, a blank the folder changed
+        bool path = false;             // a folder the script names in its paths
     };
     const Field fields[] = {
         {ScriptField::OutputDir, "Directory for Output Scripts field", &input.outputDirText, false},
-        {ScriptField::LogDir, "Directory for Generated Log Files field", &input.logDirText, true},
+        {ScriptField::LogDir, "Directory for Generated Log Files field", &logDir, true, nullptr, true},
         {ScriptField::DatabaseName, "Database Name field", &input.params.dbName, mvs},
         {ScriptField::AccessId, "Access ID field", &input.params.accessId, platformCode == "DB4"},
         {ScriptField::AccessPassword, "Access Password field", &input.params.accessPassword, false},
@@ -97,13 +115,15 @@ std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& 
          mvs},
         {ScriptField::IndexStorageGroup, "Index Storage Group field", &input.params.indexStorageGroup, mvs},
         {ScriptField::TableOwner, "Table Owner field", &input.params.tableOwner, mvs},
-        {ScriptField::None, "folder of the data files", &state.dataDir, true,
-         "Put the data files and input scripts in a folder whose name has none"},
+        {ScriptField::None, "folder of the data files", &dataDir, true,
+         "Put the data files and input scripts in a folder whose name has none", true},
     };
     for (const Field& field : fields) {
-        if (const auto breaker = FindStatementBreaker(*field.text, field.outsideQuotes)) {
-            const std::string remedy =
-                field.remedy ? field.remedy : "Remove the " + std::string(breaker->name);
+        if (const auto breaker = FindStatementBreaker(*field.text, field.outsideQuotes, field.path)) {
+            const bool blank = std::string_view(breaker->name) == "blank";
+            const std::string remedy = field.remedy ? field.remedy
+                                       : blank      ? std::string("Choose a folder whose path has no blank")
+                                                    : "Remove the " + std::string(breaker->name);
             return RefusedField{field.field,
                                 BreakerText(field.what, *breaker) + "\r" + remedy + " and try again."};
         }
@@ -122,8 +142,9 @@ std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& 
     return std::nullopt;
 }
 
-ScriptFolders FormFolders(const CreateScriptsInput& input, const PathStyle& style) {
-    ScriptFolders folders{input.outputDirText, input.logDirText};
+ScriptFolders FormFolders(const CreateScriptsInput& input, const ScriptOptions& options) {
+    const PathStyle& style = *options.style;
+    ScriptFolders folders{input.outputDirText, ScriptFolder(input.logDirText, options)};
     if (!folders.outputDir.empty() && style.IsSeparator(folders.outputDir.back()))
         folders.outputDir.pop_back();
     if (folders.logPrefix.empty() || !style.IsSeparator(folders.logPrefix.back())) {
@@ -181,7 +202,19 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
         *value = SystemCodePageText(*value);
     }
     const std::string logPrefix = SystemCodePageText(request.folders.logPrefix);
-    const std::string dataDir = SystemCodePageText(state.dataDir);
+    const std::string dataFolderPath = ScriptFolder(state.dataDir, options);
+    const std::string dataDir = SystemCodePageText(dataFolderPath);
+    // The loader opens the data files by the names the script gives it. Where
+    // the file system tells case apart, a file the CD holds under another case
+    // (HRENGS1.DB) is named as the CD has it; the name of no file stays as formed.
+    std::optional<CaseBlindFolder> dataFolder;
+    std::function<std::string(const std::string&)> dataFileName;
+    if (options.style->caseSensitive) {
+        dataFolder.emplace(dataFolderPath);
+        dataFileName = [&dataFolder](const std::string& name) {
+            return dataFolder->Find(name).value_or(name);
+        };
+    }
 
     for (std::size_t k = 0; k < request.workList.size(); ++k) {
         const std::string& element = request.workList[k];
@@ -212,7 +245,7 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
         const PassPlan passes = PlanPasses(plan);
         state.productLineKind = passes.count;
         InputScriptReader script(in);
-        const PassLines lines{logPrefix, dataDir, options.style->separator, state.platformCode};
+        const PassLines lines{logPrefix, dataDir, options.style->separator, state.platformCode, dataFileName};
         for (const Pass& pass : passes.passes) {
             WritePass(out, plan, passes, pass, language, state.productLine, lines, params, script);
             if (inputBuffer.failed()) return fail(inputBuffer.error());
@@ -243,23 +276,31 @@ CreateScriptsOutcome RunCreateScripts(SetupState& state, UiHost& host, const Cre
         host.ShowMessage(FolderError("Directory for Generated Log Files", input.logDirText));
         return {CreateScriptsResult::FieldRefused, ScriptField::LogDir};
     }
-    if (const auto refused = FieldTheScriptCannotCarry(input, state)) {
+    if (const auto refused = FieldTheScriptCannotCarry(input, state, options)) {
         host.ShowMessage({kProgramTitle, refused->message, MessageIcon::Exclamation, MessageButtons::Ok,
                           MessageResult::Ok});
         return {CreateScriptsResult::FieldRefused, refused->field};
     }
     if (input.createEntries.empty()) return outcome;
 
+    // Read again for the command: a file that has become unreadable since
+    // start-up must stop it, not give other names and a different script.
+    std::string codesProblem;
+    const std::optional<ProductCodeFile> codes = ProductCodeFile::Load(state.setupDir, &codesProblem);
+    if (!codes) {
+        host.ShowMessage(
+            {kProgramTitle, codesProblem, MessageIcon::Stop, MessageButtons::Ok, MessageResult::Ok});
+        return {CreateScriptsResult::FileError, ScriptField::None};
+    }
     host.SetBusyPointer(true);
     const bool mergeOn = input.mergeChecked;
-    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
-    ScriptWriteRequest request{BuildWorkList(state, codes, input.createEntries), mergeOn,
-                               FormFolders(input, *options.style), input.params, input.chainChecked};
+    ScriptWriteRequest request{BuildWorkList(state, *codes, input.createEntries), mergeOn,
+                               FormFolders(input, options), input.params, input.chainChecked};
     if (mergeOn && !merge.Start(state, host, request.folders, request.workList, run)) {
         return {CreateScriptsResult::MergeEnded, ScriptField::None};
     }
 
-    const ScriptWriteResult written = WriteSetupScript(state, codes, request, options);
+    const ScriptWriteResult written = WriteSetupScript(state, *codes, request, options);
     if (written.failure) {
         host.SetBusyPointer(false);
         host.ShowMessage(FileErrorMessage(*written.failure));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "setup/platform/FdStreams.h"
+#include "setup/platform/FileSystem.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/scripts/ScriptText.h"
 #include "setup/ui/UiHost.h"
@@ -68,13 +69,15 @@ struct ScriptOptions {
     // script; files themselves are always opened the native way.
     const PathStyle* style = &PathStyle::Native();
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // What a relative folder of the window is read from.
+    std::function<std::string()> currentFolder = CurrentFolderOfProcess;
 };
 
 enum class CreateScriptsResult {
     NothingToWrite,   // the scripts-to-create list is empty
     FieldRefused,     // a folder or parameter field was refused; fieldToSelect says which
     MergeEnded,       // the merge start reported a failure and ended the command
-    FileError,        // writing the setup script failed; reported
+    FileError,        // reading the product code file or writing the setup script failed; reported
     Written,          // summary shown
     WrittenMerging,   // summary follows the merge's completion
 };

@@ -29,21 +29,39 @@ PassPlan PlanPasses(const ElementPlanInput& input) {
     return plan;
 }
 
+namespace {
+
+// Whether the pass's file stem has the numbered form (hrengs1) rather than
+// the product-line form (hrengs).
+bool NumberedStem(const ElementPlanInput& input, const PassPlan& plan) {
+    const std::string_view p = input.productCode;
+    const bool standAlone = p == "FK" || p == "AU";
+    if (!input.merge && plan.count > 1) return true;
+    return (!input.merge && p == input.baseProduct) || (!standAlone && input.baseProduct.empty());
+}
+
+}  // namespace
+
 std::string PassFileStem(const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
                          std::string_view languageCode, std::string_view productLine) {
     const std::string_view p = input.productCode;
-    const bool standAlone = p == "FK" || p == "AU";
-    bool numbered;
-    if (!input.merge && plan.count > 1) {
-        numbered = true;
-    } else {
-        numbered = (!input.merge && p == input.baseProduct) || (!standAlone && input.baseProduct.empty());
-    }
+    const bool numbered = NumberedStem(input, plan);
     std::string stem = numbered ? std::string(p) : std::string(productLine);
     stem += languageCode;
     stem += pass.kindLetter;
     if (numbered) stem += std::to_string(pass.number);
     return AsciiLower(stem);
+}
+
+bool ImportsMergedFile(const ElementPlanInput& input, const PassPlan& plan) {
+    return input.merge && !NumberedStem(input, plan);
+}
+
+std::string MergedFileName(std::string_view productLine, std::string_view languageCode, char kindLetter) {
+    std::string name(productLine);
+    name += languageCode;
+    name += AsciiUpper(std::string_view(&kindLetter, 1));
+    return name + ".DB";
 }
 
 bool HasPlainImportBlock(const ElementPlanInput& input, const PassPlan& plan) {
@@ -84,7 +102,12 @@ void WritePass(std::ostream& out, const ElementPlanInput& input, const PassPlan&
                const ParameterValues& params, InputScriptReader& script) {
     const std::string stem = PassFileStem(input, plan, pass, languageCode, productLine);
     WriteLine(out, "set log " + std::string(lines.logPrefix) + stem + ".log;");
-    WriteLine(out, "set input " + std::string(lines.dataDir) + lines.separator + stem + ".db;");
+    std::string dataFile = stem + ".db";
+    if (lines.dataFileName) {
+        dataFile = ImportsMergedFile(input, plan) ? MergedFileName(productLine, languageCode, pass.kindLetter)
+                                                  : lines.dataFileName(dataFile);
+    }
+    WriteLine(out, "set input " + std::string(lines.dataDir) + lines.separator + dataFile + ";");
     WritePassSettings(out, lines.platformCode, params);
     WriteLine(out, "set no view;");
     WriteLine(out, "set no space;");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -35,6 +36,13 @@ PassPlan PlanPasses(const ElementPlanInput& input);
 std::string PassFileStem(const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
                          std::string_view languageCode, std::string_view productLine);
 
+// Whether the pass imports the merged file of its group, which the merge
+// program writes, rather than a data file of the CD.
+bool ImportsMergedFile(const ElementPlanInput& input, const PassPlan& plan);
+
+// The merged file of a group as the merge program is told to name it: HRENGS.DB.
+std::string MergedFileName(std::string_view productLine, std::string_view languageCode, char kindLetter);
+
 // Whether the pass ends in a bare "import *;" rather than the block copied
 // from the input script.
 bool HasPlainImportBlock(const ElementPlanInput& input, const PassPlan& plan);
@@ -66,6 +74,11 @@ struct PassLines {
     std::string_view dataDir;
     char separator;  // between dataDir and the file name
     std::string_view platformCode;
+    // Set where the file system tells case apart: the data file's name as the
+    // data folder holds it, given the name formed from the stem. A merged file
+    // is then named as the merge program writes it, whether or not it is
+    // there yet. Unset: every name as formed.
+    std::function<std::string(const std::string&)> dataFileName = {};
 };
 
 // One pass: log and input lines, the platform's settings, the fixed

@@ -69,9 +69,20 @@ std::optional<StartupFailure> DeriveFolders(SetupState& state, const FileSystem&
                                             const PathStyle& style) {
     // Folders derived from no path would name the root's scripts and data.
     if (state.startPath.empty()) return MissingParameterFailure();
+    if (style.IsPosix()) {
+        // The folders are cut from the path's text, and the setup script must
+        // name them for a loader started in any folder.
+        std::optional<std::string> absolute = style.MadeAbsolute(state.startPath, fileSystem.CurrentFolder());
+        if (!absolute) {
+            return FileNotFoundFailure(state.startPath,
+                                       "The current folder cannot be named, so a path from it cannot be "
+                                       "followed: give the path from the root (/).");
+        }
+        state.startPath = std::move(*absolute);
+    }
     if (state.startPath.find(' ') != std::string::npos) {
         ShortPathResult shortPath = fileSystem.ShortPath(state.startPath);
-        if (!shortPath.ok()) return FileNotFoundFailure(state.startPath);
+        if (!shortPath.ok()) return FileNotFoundFailure(state.startPath, shortPath.reason);
         state.startPath = std::move(shortPath.path);
     }
     CdFolders folders = style.DeriveCdFolders(state.startPath);

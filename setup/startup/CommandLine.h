@@ -32,10 +32,12 @@ std::optional<StartupFailure> ParseCommandLine(SetupState& state, std::string_vi
                                                const Environment& env, FileSystem& fileSystem,
                                                const PathStyle& style);
 
-// After ParseCommandLine: replaces a startPath that contains a blank by its short
+// After ParseCommandLine: in the POSIX style makes startPath absolute against
+// the current folder; replaces a startPath that contains a blank by its short
 // form, then sets setupDir, sourceRoot, scriptsDir and dataDir from it. Returns
-// error 53 when the short form cannot be had, and texts 10 + 11 for an empty
-// startPath; the program then ends.
+// error 53 when the short form cannot be had (or, for a relative path, the
+// current folder), and texts 10 + 11 for an empty startPath; the program then
+// ends.
 std::optional<StartupFailure> DeriveFolders(SetupState& state, const FileSystem& fileSystem,
                                             const PathStyle& style);
 

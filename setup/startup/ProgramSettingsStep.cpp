@@ -4,10 +4,12 @@
 
 namespace schemagen {
 
-std::vector<std::string> LoadProgramSettingsInto(SetupState& state, const Environment& env) {
+ProgramSettingsStepResult LoadProgramSettingsInto(SetupState& state, const Environment& env) {
     LoadedSettings loaded = LoadProgramSettings(ProgramSettingsPath(env));
     state.settings = std::move(loaded.settings);
-    return std::move(loaded.problems);
+    ProgramSettingsStepResult result{std::move(loaded.problems), std::nullopt};
+    if (loaded.unreadable) result.failure = FileUnusableFailure(*loaded.unreadable);
+    return result;
 }
 
 }  // namespace schemagen

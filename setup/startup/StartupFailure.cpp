@@ -30,16 +30,28 @@ StartupFailure TempNotSetFailure() {
         MessageIcon::Exclamation,       false,         0};
 }
 
-StartupFailure FileNotFoundFailure(std::string_view path) {
+StartupFailure FileNotFoundFailure(std::string_view path, std::string_view reason) {
     std::string text = "Error " + std::to_string(kErrorFileNotFound) + ": " + kErrorFileNotFoundText;
     text += '\r';
     text += path;
+    if (!reason.empty()) {
+        text += '\r';
+        text += reason;
+    }
     return StartupFailure{StartupFailureKind::FileNotFound,
                           kProgramTitle,
                           std::move(text),
                           MessageIcon::Stop,
                           false,
                           kErrorFileNotFound};
+}
+
+StartupFailure FileUnusableFailure(std::string_view sentence) {
+    std::string text(sentence);
+    text += '\r';
+    text += NumberedText(TextId::RunSetupAgain);
+    return StartupFailure{
+        StartupFailureKind::FileUnusable, kProgramTitle, std::move(text), MessageIcon::Stop, false, 0};
 }
 
 MessageRequest ToMessageRequest(const StartupFailure& failure) {

@@ -13,6 +13,7 @@ enum class StartupFailureKind {
     MissingParameter,  // texts 10 + 11: the command line is empty or malformed
     TempNotSet,        // texts 89 + 90: no variable names a temporary folder
     FileNotFound,      // error 53: the start path has no short form
+    FileUnusable,      // a file start-up reads is there but cannot be read or used
 };
 
 struct StartupFailure {
@@ -27,8 +28,12 @@ struct StartupFailure {
 
 StartupFailure MissingParameterFailure();
 StartupFailure TempNotSetFailure();
-// The start path that has no short form, named in the message.
-StartupFailure FileNotFoundFailure(std::string_view path);
+// The start path that has no short form, named in the message, with the
+// reason as a line of its own when there is one.
+StartupFailure FileNotFoundFailure(std::string_view path, std::string_view reason = {});
+// A file start-up reads that is there but cannot be read or used: the
+// sentence that names it and the reason, then text 90.
+StartupFailure FileUnusableFailure(std::string_view sentence);
 
 // The message box that shows the failure: its title, text and icon, one OK button.
 MessageRequest ToMessageRequest(const StartupFailure& failure);

@@ -148,11 +148,17 @@ protected:
 };
 
 // A label. Setting its caption fires Change. Its access key moves the focus to
-// the next control in tab order that can take it.
+// the field it labels; a label that labels none moves it to the next control
+// in tab order that can take it.
 class Label : public CaptionedControl {
 public:
     Label(Form& form, std::string name) : CaptionedControl(form, ControlKind::Label, std::move(name)) {}
     void SetCaption(std::string caption) override;
+
+    // The field the label names, wherever it stands in the tab order; nullptr
+    // for a label that labels nothing.
+    Control* labelFor() const { return labelFor_; }
+    void SetLabelFor(Control& field) { labelFor_ = &field; }
 
     Alignment alignment() const { return alignment_; }
     void SetAlignment(Alignment alignment);
@@ -169,6 +175,7 @@ private:
     Alignment alignment_ = Alignment::Left;
     bool bordered_ = false;
     bool autoSize_ = false;
+    Control* labelFor_ = nullptr;
 };
 
 // A single-line text box. Setting its text fires Change (when the text

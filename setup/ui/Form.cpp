@@ -172,6 +172,22 @@ int Form::HelpContextAtFocus() const {
 
 // ---- Keys
 
+namespace {
+
+// The access key an Alt stroke asks for, as AccessKeyOf gives it for a
+// caption: the key's letter or digit, else the printable character it types;
+// 0 for a stroke that types nothing (Alt+Left) or a control character.
+int AccessKeyOfStroke(const KeyStroke& stroke) {
+    if ((stroke.keyCode >= 'A' && stroke.keyCode <= 'Z') ||
+        (stroke.keyCode >= '0' && stroke.keyCode <= '9')) {
+        return stroke.keyCode;
+    }
+    if (IsControlCharacter(stroke.character)) return 0;
+    return UpperCaseCharacter(stroke.character);
+}
+
+}  // namespace
+
 MenuItem* Form::FindShortcut(const std::vector<std::unique_ptr<MenuItem>>& items,
                              const KeyStroke& stroke) const {
     for (const auto& item : items) {
@@ -218,6 +234,19 @@ bool Form::MoveFocusByTab(bool backwards) {
     return next != nullptr && SetFocus(*next);
 }
 
+Control* Form::AccessKeyField(const Control& caption, bool now) const {
+    if (caption.kind() == ControlKind::Label) {
+        if (Control* field = static_cast<const Label&>(caption).labelFor()) {
+            return (!now || field->CanFocus()) ? field : nullptr;
+        }
+    }
+    for (std::size_t j = static_cast<std::size_t>(caption.tabIndex()) + 1; j < controls_.size(); ++j) {
+        Control& target = *controls_[j];
+        if (now ? target.CanFocus() : target.Focusable()) return &target;
+    }
+    return nullptr;
+}
+
 bool Form::Mnemonic(int letter) {
     // Several controls may share a letter: the next one after the focus wins.
     const int count = static_cast<int>(controls_.size());
@@ -228,17 +257,14 @@ bool Form::Mnemonic(int letter) {
         if (!captioned || captioned->accessKey() != letter || !c.CanAct()) continue;
         switch (c.kind()) {
             case ControlKind::Label:
-            case ControlKind::Frame: {
-                // The focus goes to the control that follows in tab order.
-                for (int j = c.tabIndex() + 1; j < count; ++j) {
-                    Control& target = *controls_[static_cast<std::size_t>(j)];
-                    if (target.CanFocus()) {
-                        SetFocus(target);
-                        return true;
-                    }
+            case ControlKind::Frame:
+                // A label whose field cannot take the focus does nothing; a
+                // later control with the same letter may.
+                if (Control* field = AccessKeyField(c, true)) {
+                    SetFocus(*field);
+                    return true;
                 }
-                return true;
-            }
+                break;
             case ControlKind::CommandButton:
             case ControlKind::CheckBox:
             case ControlKind::OptionButton:
@@ -261,15 +287,16 @@ KeyResult Form::PressKey(const KeyStroke& stroke) {
         return result;
     }
     const int mods = stroke.shift & (shift::kCtrl | shift::kAlt);
-    if (mods == shift::kAlt && stroke.keyCode >= 'A' && stroke.keyCode <= 'Z') {
+    if (const int letter = mods == shift::kAlt ? AccessKeyOfStroke(stroke) : 0) {
         for (const auto& menu : menus_) {
-            if (menu->CanAct() && AccessKeyOf(menu->caption()) == stroke.keyCode) {
+            if (menu->CanAct() && AccessKeyOf(menu->caption()) == letter) {
                 result.openMenu = menu.get();
                 return result;
             }
         }
-        if (Mnemonic(stroke.keyCode)) return result;
-        result.handled = false;
+        // Alt with a character is an access key or nothing: it never types
+        // the character into the control with the focus.
+        Mnemonic(letter);
         return result;
     }
     if (mods == 0) {

@@ -151,6 +151,12 @@ public:
     // Moves the focus, firing LostFocus and GotFocus; false when the control
     // cannot take the focus (hidden, disabled, or of a kind that never does).
     bool SetFocus(Control& control);
+    // Where the access key of a label or a frame sends the focus: the field
+    // the label labels, else the next control in tab order of a kind that
+    // takes the focus. With `now`, only a control that can take it now
+    // (nullptr when the labelled field cannot); without, for the renderers,
+    // whatever the state.
+    Control* AccessKeyField(const Control& caption, bool now) const;
 
     // Life cycle. Load() runs once, before the form is first shown.
     bool loaded() const { return loaded_; }

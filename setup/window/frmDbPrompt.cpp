@@ -72,7 +72,7 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
     };
     btnDAT.onClick = [this] {
         host().Watch(nullptr, nullptr);
-        CompleteMerge(host(), run_, txtLWSOutputDir.text());
+        CompleteMerge(host(), run_, merge_, txtLWSOutputDir.text());
     };
     // Whatever asks the window to close: during a merge the user decides.
     // The program ends with its main window.
@@ -86,7 +86,8 @@ void frmDbPrompt::CreateScripts() {
     }
     // A new merge releases the old merge program and what was watched of it.
     host().Watch(nullptr, nullptr);
-    ClickCreateScripts(state_, host(), controls_, run_, merge_);
+    const CreateScriptsOutcome outcome = ClickCreateScripts(state_, host(), controls_, run_, merge_);
+    ReportScriptWithoutMerge(host(), merge_, run_, outcome.result);
     WatchMerge();
 }
 
@@ -102,7 +103,7 @@ void frmDbPrompt::HearFromMerge() {
     });
     if (dispatch.serverEnded) {
         host().Watch(nullptr, nullptr);
-        MergeProgramEnded(host(), run_, merge_.LogPath());
+        MergeProgramEnded(host(), run_, merge_);
     }
 }
 
@@ -197,6 +198,16 @@ void frmDbPrompt::LayOutControls() {
     lblCreateProdName.SetAutoSize(true);
     button(btnDAT, "btnDAT", {8460, 5580, 885, 270});
     btnDAT.SetVisible(false);
+
+    // Each label's access key goes to its own field, also where the field
+    // comes before the label in tab order (the storage groups).
+    const std::pair<Label*, Control*> labelled[] = {
+        {&lblLstProduct, &lstProduct},     {&lblLstCreate, &lstCreate},  {&Label2, &txtDBname},
+        {&lblAccessid, &txtAccessID},      {&lblAccessPW, &txtAccessPW}, {&lblConnectID, &txtConnectID},
+        {&lblTemp, &txtRecowner},          {&lblIndexSto, &txtIndexSto}, {&lblTableSto, &txtTableSto},
+        {&lblOutputDir, &txtLWSOutputDir}, {&lblLogDir, &txtLogDir},
+    };
+    for (const auto& [l, field] : labelled) l->SetLabelFor(*field);
 }
 
 void frmDbPrompt::Load() {
@@ -207,6 +218,7 @@ void frmDbPrompt::Load() {
     };
 
     Move(0, 0);
+    if (services_.earlyFailure) fail(*services_.earlyFailure);
     if (auto failure = ParseCommandLine(state_, services_.commandLine, services_.env, services_.fileSystem,
                                         services_.style)) {
         fail(*failure);
@@ -215,7 +227,10 @@ void frmDbPrompt::Load() {
     cdFolders_ = {state_.dataDir, state_.scriptsDir};
     app().SetHelpFile(services_.style.Join(state_.setupDir, kHelpFileName));
     SetHelpContext(kHelpContext);
-    codes_ = ProductCodeFile::Load(state_.setupDir);
+    std::string codesProblem;
+    std::optional<ProductCodeFile> codes = ProductCodeFile::Load(state_.setupDir, &codesProblem);
+    if (!codes) fail(FileUnusableFailure(codesProblem));
+    codes_ = std::move(*codes);
 
     state_.dbKindSuffix = "dmo";
     ClearParamFields();

@@ -12,6 +12,7 @@
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/Registry.h"
 #include "setup/scripts/CreateScripts.h"
+#include "setup/startup/StartupFailure.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Form.h"
 #include "setup/window/CreateScriptsButton.h"
@@ -36,6 +37,10 @@ struct StartupServices {
     const PathStyle& style;
     // Where the merge program registers its automation class.
     AutomationContext automation;
+    // Found before the window was made: a file of this machine that start-up
+    // reads (the settings file, the registry file) is there but cannot be
+    // read. The load sequence reports it first and ends the program.
+    std::optional<StartupFailure> earlyFailure = std::nullopt;
 };
 
 // Exit statuses of the window program.

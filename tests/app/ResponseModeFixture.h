@@ -155,6 +155,13 @@ public:
         EXPECT_EQ(actual, ReadFile(goldenPath)) << "setup script " << script << " against " << goldenPath;
     }
 
+    // The line of a run whose response file gives no access password (nor
+    // --password-stdin): which one the script gets, never the password.
+    std::string PasswordNote(const std::string& from) const {
+        return (root.path() / "run.rsp").string() +
+               ": no AccessPassword and no --password-stdin: the setup script gets " + from + "\n";
+    }
+
     // The summary as the response-file mode writes it to standard output.
     static std::string Summary(const std::string& outputDirText, const std::string& scriptName) {
         return "Loadwright Scripts Created: SCHEMAGEN created the following Loadwright script files in " +

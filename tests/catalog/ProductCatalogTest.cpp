@@ -126,17 +126,17 @@ TEST(ProductDisplayName, FallsBackToTheCodeAndCaptionsEntries) {
     }
 }
 
-TEST(ProductDisplayName, LoadsTheFileFromTheSetupFolderForSingleLookups) {
+TEST(ProductDisplayName, LooksUpTheFileLoadedFromTheSetupFolder) {
     testing::TempDir dir;
     dir.Write("setup/DBCODES.INF", "[DBCODES]\r\nHR=Human Resources,FS\r\n");
     SetupState state;
-    state.setupDir = (dir.path() / "setup").string();
-    EXPECT_EQ(EntryCaption(state, "HR-ENG"), "Human Resources - US English");
-    EXPECT_EQ(ProductDisplayName(state, "HR"), "Human Resources");
-    EXPECT_EQ(LookupProductCode(state, "HR").baseProduct, "FS");
+    const ProductCodeFile codes = ProductCodeFile::Load((dir.path() / "setup").string()).value();
+    EXPECT_EQ(EntryCaption(state, codes, "HR-ENG"), "Human Resources - US English");
+    EXPECT_EQ(ProductDisplayName(state, codes, "HR"), "Human Resources");
+    EXPECT_EQ(LookupProductCode(state, codes, "HR").baseProduct, "FS");
     EXPECT_EQ(state.productLine, "FS");
-    state.setupDir = (dir.path() / "nowhere").string();
-    EXPECT_EQ(EntryCaption(state, "HR-ENG"), "HR - US English");
+    const ProductCodeFile none = ProductCodeFile::Load((dir.path() / "nowhere").string()).value();
+    EXPECT_EQ(EntryCaption(state, none, "HR-ENG"), "HR - US English");
 }
 
 TEST(CatalogSearchPattern, TakesTheKindLetter) {
@@ -193,10 +193,17 @@ TEST(BuildCatalog, ListsOneEntryPerApplicationAndLanguage) {
          "sys"},
         {"a folder matching the pattern", {"AAENGD1.DB/", "HRFRAD1.DB"}, {"HR-FRA"}, 1},
         {"sorted ordinally on the upper-case text",
-         {"zzengd.db", "\xE4zengd.db", "_AENGD.DB", "01ENGD.DB", "AAFRAD.DB", "aaengd.db", "A_ENGD.DB",
-          "ABENGD.DB"},
-         {"01-ENG", "AA-ENG", "AA-FRA", "AB-ENG", "A_-ENG", "ZZ-ENG", "_A-ENG", "\xE4Z-ENG"},
-         8},
+         {"zzengd.db", "01ENGD.DB", "AAFRAD.DB", "aaengd.db", "ABENGD.DB", "a1engd.db"},
+         {"01-ENG", "A1-ENG", "AA-ENG", "AA-FRA", "AB-ENG", "ZZ-ENG"},
+         6},
+        // Their bytes would reach file names, unquoted script lines and the
+        // terminal: they name no application, and are not counted.
+        {"names whose code or language is not letters and digits",
+         {"HR;ENGD1.DB", "HR'ENGD.DB", "HR\nENGD.DB", "\x1BRENGD.DB", "HR EN D.DB", "HRE\rGD.DB", "_AENGD.DB",
+          "A_ENGD.DB", "\xE4zengd.db", "..ENGD.DB", "HR-ENGD.DB", "HRE\x7FGD.DB", "PYENGD1.DB"},
+         {"PY-ENG"},
+         1},
+        {"only names that are no application's", {"HR;ENGD1.DB", "\x1BRENGD.DB"}, {}, 0},
         {"empty data folder", {}, {}, 0},
         {"missing data folder", {}, {}, 0, kCodes, "dbcodes.inf", "dmo", false},
         {"missing product code file: listed under its own code",
@@ -229,7 +236,7 @@ TEST(BuildCatalog, ListsOneEntryPerApplicationAndLanguage) {
         state.dbKindSuffix = c.kind;
         state.catalogCount = 99;
 
-        const CatalogScan scan = BuildCatalog(state);
+        const CatalogScan scan = BuildCatalog(state, ProductCodeFile::Load(state.setupDir).value());
         EXPECT_EQ(scan.entries, c.entries) << c.what;
         EXPECT_EQ(state.catalogCount, c.catalogCount) << c.what;
         EXPECT_EQ(scan.addButtonsEnabled, c.catalogCount > 0) << c.what;

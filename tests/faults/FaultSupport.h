@@ -185,6 +185,17 @@ public:
         return run;
     }
 
+    // The line of a run whose response file (written under `fileName`) gives
+    // no access password: the platform's default is used, never printed.
+    std::string DefaultPasswordNote(const std::string& platformName = "Oracle",
+                                    const std::string& fileName = "run.rsp") const {
+        return (cdScratch_.path() / fileName).string() +
+               ": no AccessPassword and no --password-stdin: the setup script gets the default access "
+               "password "
+               "for " +
+               platformName + " from the program settings\n";
+    }
+
     // The summary as the response-file mode prints it on standard output.
     std::string CdSummary(const std::string& scriptName) const {
         std::string folder = Out().string();

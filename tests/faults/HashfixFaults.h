@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <initializer_list>
 #include <sstream>
 
@@ -23,6 +25,16 @@ inline std::string ReportLines(std::size_t atLeast) {
     std::string text;
     while (text.size() < atLeast) text += "let #total = #total + &ORDER# \r\n";
     return text;
+}
+
+// Size of the output's temporary file in the folder, or -1 while there is none.
+inline long long TemporaryFileSize(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with(".hashfix-")) continue;
+        struct stat info {};
+        if (::stat(entry.path().c_str(), &info) == 0) return info.st_size;
+    }
+    return -1;
 }
 
 class HashfixFaults : public ::testing::Test {

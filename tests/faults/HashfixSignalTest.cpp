@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -19,16 +20,6 @@ namespace schemagen::faults {
 namespace {
 
 using ::testing::ElementsAre;
-
-// Size of the temporary file in the folder, or -1 while there is none.
-long long TemporaryFileSize(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.path().filename().string().starts_with(".hashfix-")) continue;
-        struct stat info {};
-        if (::stat(entry.path().c_str(), &info) == 0) return info.st_size;
-    }
-    return -1;
-}
 
 // Sets a signal's action in the test process, whose children inherit it, and
 // puts the earlier one back at the end of the scope.
@@ -45,6 +36,24 @@ private:
     void (*previous_)(int);
 };
 
+// Sets the core file size limit of the test process, which a run started
+// meanwhile inherits, and puts the earlier one back at the end of the scope:
+// a signal that dumps core must not leave core files behind.
+class ScopedNoCoreFiles {
+public:
+    ScopedNoCoreFiles() {
+        ::getrlimit(RLIMIT_CORE, &previous_);
+        const rlimit none{0, previous_.rlim_max};
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    ~ScopedNoCoreFiles() { ::setrlimit(RLIMIT_CORE, &previous_); }
+    ScopedNoCoreFiles(const ScopedNoCoreFiles&) = delete;
+    ScopedNoCoreFiles& operator=(const ScopedNoCoreFiles&) = delete;
+
+private:
+    rlimit previous_{};
+};
+
 struct SignalCase {
     std::string name;
     int signalNumber;
@@ -57,11 +66,13 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 
 class HashfixSignal : public HashfixFaults, public ::testing::WithParamInterface<SignalCase> {};
 
-// Sound: a run ended by SIGINT, SIGTERM or SIGHUP in the middle of a file
-// removes that file's temporary copy and ends by the same signal (a shell
-// shows 128 + its number); the previous copy stays as it was, the files
-// before are complete, nothing behind is written. A signal that was ignored
-// when the program started (nohup) stays ignored, and the run completes.
+// Sound: a run ended in the middle of a file by any signal whose default
+// action ends the program (sent by a user, a shell, a timer, a closed pipe,
+// a resource limit or as a fault) removes that file's temporary copy and
+// ends by the same signal (a shell shows 128 + its number); the previous
+// copy stays as it was, the files before are complete, nothing behind is
+// written. A signal that was ignored when the program started (SIGHUP under
+// nohup, SIGPIPE under many a parent) stays ignored, and the run completes.
 TEST_P(HashfixSignal, RemovesTheTemporaryFileAndEndsByTheSignal) {
     const SignalCase& c = GetParam();
     WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
@@ -71,11 +82,17 @@ TEST_P(HashfixSignal, RemovesTheTemporaryFileAndEndsByTheSignal) {
     WriteFile(out() / "big.sqr", "the previous copy\r\n");
     const auto inputs = TreeFingerprints(in());
     const fs::path screen = scratch_.path() / "screen";
+    const ScopedNoCoreFiles noCoreFiles;
     std::optional<ScopedSignalAction> ignored;
     if (c.ignoredAtStart) ignored.emplace(c.signalNumber, SIG_IGN);
+    // A sanitizer's own handlers of the fault signals would report the signal
+    // instead of letting the program take it, as it does in a plain build.
     TracedProgram program({.program = HASHFIX_PATH,
                            .arguments = {inPath("*.sqr"), out().string()},
-                           .environment = {{"TEMP", temp().string()}}},
+                           .environment = {{"TEMP", temp().string()},
+                                           {"ASAN_OPTIONS",
+                                            "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                                            "handle_sigill=0:handle_abort=0"}}},
                           screen, screen.string() + ".err");
     ignored.reset();
 
@@ -101,11 +118,22 @@ TEST_P(HashfixSignal, RemovesTheTemporaryFileAndEndsByTheSignal) {
     EXPECT_EQ(ReadFile(out() / "big.sqr"), "the previous copy\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HashfixSignal,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP},
-                                           SignalCase{"HangUpUnderNohup", SIGHUP, true}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, HashfixSignal,
+    ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
+                      SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT},
+                      SignalCase{"BrokenPipe", SIGPIPE}, SignalCase{"User1", SIGUSR1},
+                      SignalCase{"User2", SIGUSR2}, SignalCase{"Alarm", SIGALRM},
+                      SignalCase{"VirtualAlarm", SIGVTALRM}, SignalCase{"Profiling", SIGPROF},
+                      SignalCase{"CpuTimeLimit", SIGXCPU}, SignalCase{"Abort", SIGABRT},
+                      SignalCase{"SegmentationFault", SIGSEGV}, SignalCase{"BusError", SIGBUS},
+                      SignalCase{"FloatingPointError", SIGFPE}, SignalCase{"IllegalInstruction", SIGILL},
+                      SignalCase{"Trap", SIGTRAP}, SignalCase{"BadSystemCall", SIGSYS},
+                      SignalCase{"InputOutputPossible", SIGIO}, SignalCase{"PowerFailure", SIGPWR},
+                      SignalCase{"StackFault", SIGSTKFLT}, SignalCase{"FirstRealTime", SIGRTMIN},
+                      SignalCase{"LastRealTime", SIGRTMAX}, SignalCase{"HangUpUnderNohup", SIGHUP, true},
+                      SignalCase{"BrokenPipeIgnoredByTheParent", SIGPIPE, true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace schemagen::faults

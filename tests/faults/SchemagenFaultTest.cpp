@@ -156,14 +156,15 @@ TEST_F(SchemagenFaults, DataFolderWithAHundredThousandFiles) {
     const ProgramResult result = Schemagen(SetupSection("ORACLE", "Q0-000,QJ-0FF"));
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
     EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
     EXPECT_THAT(script, HasSubstr("REM - First generated "));
-    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/q0000d2.db").string() + ";"));
+    // Named as the CD holds them.
+    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/Q0000D2.DB").string() + ";"));
     EXPECT_THAT(script, HasSubstr("REM - Last generated "));
-    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/qj0ffd2.db").string() + ";"));
+    EXPECT_THAT(script, HasSubstr("set input " + (Cd() / "data/QJ0FFD2.DB").string() + ";"));
     EXPECT_EQ(TreeFingerprints(Cd()), cd);
 }
 
@@ -195,7 +196,7 @@ TEST_P(SchemagenProductCodes, ReadsALargeProductCodeFile) {
     const ProgramResult result = Schemagen(Response());
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
     EXPECT_EQ(result.out, CdSummary("HRDMOORA.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOORA.LWS"));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
@@ -256,7 +257,7 @@ TEST_P(SchemagenRegistry, RandomBytesCountAsNoToolSet) {
     const ProgramResult result = Schemagen(SetupSection("INFORMIX"));
 
     EXPECT_EQ(result.status, 0) << result;
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote("Informix"));
     EXPECT_EQ(result.out, CdSummary("HRDMOINF.LWS"));
     ASSERT_THAT(Listing(Out()), ElementsAre("HRDMOINF.LWS"));
     // No database name of a tool set either: the one the window forms itself.

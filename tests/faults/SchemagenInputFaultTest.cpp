@@ -123,7 +123,7 @@ void ExpectNoPasswordIn(const ProgramResult& result, const std::string& bad, con
 TEST_F(SchemagenInput, AUtf8ResponseFileWithAByteOrderMarkIsTaken) {
     const ProgramResult result = SchemagenWith("\xEF\xBB\xBF" + Response("DatabaseName=HRDMO\n"));
     ExpectScriptWritten(result);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, DefaultPasswordNote());
 }
 
 // Sound: UTF-16 text (either byte order, with its byte order mark or
@@ -238,18 +238,21 @@ TEST_F(SchemagenNotAFile, AsTheResponseFileIsRefusedAtOnce) {
     }
 }
 
-// Sound: as the settings file, it is refused at once with one line that
-// names it and says why, and the run goes on with the built-in settings, as
-// it does with any settings file that cannot be read.
-TEST_F(SchemagenNotAFile, AsTheSettingsFileIsRefusedAtOnceAndTheBuiltInSettingsServe) {
+// Sound: as the settings file, it is refused at once with a message that
+// names it and says why, and start-up ends with status 1: its settings are
+// unknown, and the built-in ones could write another password into the
+// script. (tests/faults/SchemagenCdDataTest.cpp has the other such files.)
+TEST_F(SchemagenNotAFile, AsTheSettingsFileIsRefusedAtOnceAndEndsTheStart) {
     for (const NotAFile& c : Cases()) {
         const ProgramResult result =
             SchemagenWith(Response("DatabaseName=HRDMO\n"), {}, "", {{"SCHEMAGEN_CONFIG", c.path.string()}});
         EXPECT_FALSE(result.hung) << c.name;
-        ExpectScriptWritten(result);
-        EXPECT_EQ(result.err, "schemagen: Cannot read the settings file " + c.path.string() + ": " + c.reason +
-                                  "; the built-in settings are used.\n");
-        fs::remove(Out() / "HRDMOORA.LWS");
+        EXPECT_EQ(result.status, 1) << c.name << ": " << result;
+        EXPECT_EQ(result.err, "Zentrik Database Setup: The settings file " + c.path.string() +
+                                  " cannot be read: " + c.reason +
+                                  ".\nPlease correct this and run SETUP again.\n");
+        EXPECT_EQ(result.out, "");
+        ExpectNothingWritten();
     }
 }
 

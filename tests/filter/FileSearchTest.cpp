@@ -2,10 +2,14 @@
 #include "filter/Folder.h"
 
 #include "tests/filter/FilterTestSupport.h"
+#include "tests/support/CaseName.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+
+#include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"a*b*c", "aXbYbZ", false}, MatchCase{"exact.sqr", "EXACT.SQR", true},
                       MatchCase{"exact.sqr", "exact.sqrr", false},
                       // Bytes from 0x80 up are compared as they are.
-                      MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}));
+                      MatchCase{"\xC4*", "\xC4x", true}, MatchCase{"\xC4*", "\xE4x", false}),
+    [](const auto& info) {
+        return schemagen::testing::SpelledName(info.param.pattern) +
+               (info.param.matches ? "_matches_" : "_misses_") +
+               schemagen::testing::SpelledName(info.param.name);
+    });
 
 struct SameNameCase {
     std::string a;
@@ -169,13 +178,24 @@ INSTANTIATE_TEST_SUITE_P(Table, EqualsIgnoringCase,
                                            // Only A-Z fold; '@' and '[' lie 0x20 below '`' and '{'.
                                            SameNameCase{"@[", "`{", false},
                                            // Bytes from 0x80 up are compared as they are.
-                                           SameNameCase{"\xC4", "\xE4", false}));
+                                           SameNameCase{"\xC4", "\xE4", false}),
+                         [](const auto& info) {
+                             return schemagen::testing::SpelledName(info.param.a) +
+                                    (info.param.same ? "_same_as_" : "_differs_from_") +
+                                    schemagen::testing::SpelledName(info.param.b);
+                         });
 
-// The entries of the folder at path, none when it cannot be opened.
-std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
+// The search in the folder at path; nothing is found in one that cannot be opened.
+SearchResult SearchIn(const std::filesystem::path& folder, std::string_view pattern, bool forListing = true) {
     Folder open;
-    open.open(folder.string(), true);
+    open.open(folder.string(), forListing);
     return open.find(pattern);
+}
+
+std::vector<FoundEntry> FindIn(const std::filesystem::path& folder, std::string_view pattern) {
+    const SearchResult found = SearchIn(folder, pattern);
+    EXPECT_EQ(found.error, 0) << std::strerror(found.error);
+    return found.entries;
 }
 
 #ifndef _WIN32
@@ -210,11 +230,29 @@ TEST(FindEntries, ListsMatchingNamesInOrderWithTheirKind) {
 }
 #endif
 
-TEST(FindEntries, FindsNothingInAMissingFolderAndNeverTheDotEntries) {
+TEST(FindEntries, NeverFindsTheDotEntries) {
     ScratchDir dir;
-    EXPECT_TRUE(FindIn(dir.path() / "missing", "*").empty());
     EXPECT_TRUE(FindIn(dir.path(), "*").empty());
 }
+
+TEST(FindEntries, FindsNothingInAFolderThatIsNotThere) {
+    ScratchDir dir;
+    const SearchResult missing = SearchIn(dir.path() / "missing", "*");
+    EXPECT_EQ(missing.error, 0);
+    EXPECT_TRUE(missing.entries.empty());
+}
+
+#ifndef _WIN32
+// A folder that cannot be listed is a failed search, never an empty one.
+TEST(FindEntries, SaysWhyAFolderCannotBeListed) {
+    ScratchDir dir;
+    WriteFile(dir.path() / "a.sqr", "");
+    // Opened only to name files in it, not to read it.
+    const SearchResult unlisted = SearchIn(dir.path(), "*", false);
+    EXPECT_EQ(unlisted.error, EBADF);
+    EXPECT_TRUE(unlisted.entries.empty());
+}
+#endif
 
 }  // namespace
 }  // namespace hashfix

@@ -1,6 +1,7 @@
 #include "filter/FilterRule.h"
 
 #include "tests/filter/FilterTestSupport.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"move 1 to x #y z#", "move 1 to x #y zN", true}, RuleCase{"", "", false},
                       // NUL bytes are characters like any other.
                       RuleCase{std::string("a\0#b", 4), std::string("a\0Nb", 4), true},
-                      RuleCase{std::string("a \0 b#", 6), std::string("a \0 bN", 6), true}));
+                      RuleCase{std::string("a \0 b#", 6), std::string("a \0 bN", 6), true}),
+    [](const auto& info) { return schemagen::testing::SpelledName(info.param.input); });
 
 TEST(IsDelimiter, HoldsExactlyTheFourteenCharacters) {
     const std::string delimiters = " ()-+=></*:\t,!";

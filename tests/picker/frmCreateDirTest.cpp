@@ -7,6 +7,7 @@
 
 #include "setup/picker/frmCreateDir.h"
 #include "setup/platform/PathStyle.h"
+#include "setup/ui/Keys.h"
 #include "setup/ui/UiHost.h"
 #include "tests/picker/PickerFixture.h"
 
@@ -72,6 +73,34 @@ TEST_F(CreateDirTest, MakesTheFolderBelowTheOneShownAndThePickerOpensIt) {
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.leftOpen, 0);
     EXPECT_EQ(host.modalShowings, (std::vector<std::string>{"DirSeek", "frmCreateDir"}));
+}
+
+// The labels name their fields, for the access key and for every renderer;
+// Alt with another letter types nothing into the name.
+TEST_F(CreateDirTest, TheLabelsNameTheirFieldsAndAnAltLetterTypesNothing) {
+    OnPicker([&](DirSeek& p) {
+        EXPECT_EQ(p.lblDrive.labelFor(), &p.Drive1);
+        EXPECT_EQ(p.lblDirectory.labelFor(), &p.CurrentDir);
+        p.UserClick(p.btnCreateDir);
+        p.UserClick(p.btnCancel);
+    });
+    OnCreateDir([&](frmCreateDir& d) {
+        EXPECT_EQ(d.lblName.labelFor(), &d.txtCurDirName);
+        EXPECT_EQ(d.lblCurrDir.labelFor(), nullptr);
+        d.TypeText("fresh");
+        for (const char letter : {'q', 'z', 'c'}) {
+            KeyStroke alt = KeyForCharacter(letter);
+            alt.shift |= shift::kAlt;
+            EXPECT_TRUE(d.PressKey(alt).handled) << letter;
+        }
+        EXPECT_EQ(d.txtCurDirName.text(), "fresh");
+        d.UserFocus(d.btnOk);
+        d.PressKey({'N', shift::kAlt, 'n'});
+        EXPECT_EQ(d.focus(), &d.txtCurDirName);
+        PressEscape(d);
+    });
+    Picker().ShowModal();
+    EXPECT_FALSE(std::filesystem::exists(P("fresh")));
 }
 
 TEST_F(CreateDirTest, TakesTheTextAsTypedAndAnAbsoluteNameAsItIs) {

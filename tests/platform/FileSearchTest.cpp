@@ -14,6 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The files of a case in the folder; a trailing "/" makes a folder.
+void MakeEntries(const testing::TempDir& dir, const std::vector<const char*>& names) {
+    for (const std::string name : names) {
+        if (name.ends_with('/')) {
+            fs::create_directories(dir.path() / name);
+        } else {
+            dir.Write(name, "[dbcodes]\n");
+        }
+    }
+}
+
 TEST(WildcardMatch, MatchesStarAndQuestionMarkOverWholeNames) {
     struct Case {
         const char* pattern;
@@ -94,7 +105,8 @@ TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
     }
 }
 
-TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
+// The folder listed once chooses as the look-up of each name does.
+TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCaseAsDoesTheFolderListedOnce) {
     struct Case {
         std::vector<const char*> files;  // under the folder; a trailing "/" makes a folder
         const char* name;
@@ -113,20 +125,65 @@ TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
     };
     for (const Case& c : cases) {
         testing::TempDir dir;
-        for (const std::string file : c.files) {
-            if (file.ends_with('/')) {
-                fs::create_directories(dir.path() / file);
-            } else {
-                dir.Write(file, "[dbcodes]\n");
-            }
-        }
+        MakeEntries(dir, c.files);
         const std::string folder = dir.path().string();
         const std::optional<std::string> expected =
             c.found ? std::optional<std::string>(folder + "/" + *c.found) : std::nullopt;
         EXPECT_EQ(FindFileCaseInsensitive(folder, c.name), expected) << c.name << " among " << c.files.size();
+        EXPECT_EQ(CaseBlindFolder(folder).Find(c.name),
+                  c.found ? std::optional<std::string>(*c.found) : std::nullopt)
+            << c.name << " among " << c.files.size();
     }
     EXPECT_EQ(FindFileCaseInsensitive("/nonexistent-folder-of-schemagen", "x"), std::nullopt);
+    EXPECT_EQ(CaseBlindFolder("/nonexistent-folder-of-schemagen").Find("x"), std::nullopt);
+    EXPECT_EQ(CaseBlindFolder("").Find("x"), std::nullopt);
     EXPECT_EQ(FindFileCaseInsensitive("", "dbcodes.inf"), std::nullopt);
+}
+
+// Whatever holds the name is read, so that the caller can say why it cannot
+// be; only a name that nothing holds, in any case, is missing.
+TEST(ReadFileCaseInsensitive, ReadsWhatHoldsTheNameAndTellsMissingFromUnreadable) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> files;  // under the folder; a trailing "/" makes a folder
+        const char* readAs;              // "" when missing
+        const char* reason;              // "" when read
+    };
+    const Case cases[] = {
+        {"the exact name", {"dbcodes.inf", "DBCODES.INF"}, "dbcodes.inf", ""},
+        {"another case", {"DBCODES.INF"}, "DBCODES.INF", ""},
+        {"a folder under the exact name",
+         {"dbcodes.inf/", "DBCODES.INF"},
+         "dbcodes.inf",
+         "it is a folder, not a regular file"},
+        {"a file before a folder under other cases", {"DBCODES.INF/", "DbCodes.inf"}, "DbCodes.inf", ""},
+        {"only a folder under another case",
+         {"DBCODES.INF/"},
+         "DBCODES.INF",
+         "it is a folder, not a regular file"},
+        {"nothing of the name", {"dbcodes.ini"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        MakeEntries(dir, c.files);
+        const NamedFileRead read = ReadFileCaseInsensitive(dir.path().string(), "dbcodes.inf", 1024);
+        const std::string readAs = c.readAs;
+        EXPECT_EQ(read.missing, readAs.empty()) << c.what;
+        EXPECT_EQ(read.path, readAs.empty() ? "" : (dir.path() / readAs).string()) << c.what;
+        EXPECT_EQ(read.reason, c.reason) << c.what;
+        EXPECT_EQ(read.bytes.has_value(), !readAs.empty() && std::string(c.reason).empty()) << c.what;
+    }
+    testing::TempDir dir;
+    fs::create_symlink(dir.path() / "gone", dir.path() / "dbcodes.inf");
+    EXPECT_TRUE(ReadFileCaseInsensitive(dir.path().string(), "dbcodes.inf", 1024).missing)
+        << "a link to nothing";
+    const std::string file = dir.Write("plain", "x").string();
+    for (const std::string& folder : {(dir.path() / "absent").string(), file, std::string()}) {
+        EXPECT_TRUE(ReadFileCaseInsensitive(folder, "dbcodes.inf", 1024).missing) << folder;
+    }
+    dir.Write("big.inf", std::string(1025, 'x'));
+    EXPECT_EQ(ReadFileCaseInsensitive(dir.path().string(), "BIG.INF", 1024).reason,
+              "it is larger than 1 KiB");
 }
 
 }  // namespace

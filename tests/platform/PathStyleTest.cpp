@@ -82,6 +82,46 @@ TEST(PathStyleDeriveCdFolders, PosixKeepsTheCase) {
     for (const FolderCase& c : cases) ExpectFolders(PathStyle::Posix(), c);
 }
 
+TEST(PathStyleMadeAbsolute, PosixReadsAPathFromTheCurrentFolderAsACdDoes) {
+    const struct {
+        const char* path;
+        const char* currentFolder;
+        const char* absolute;  // nullptr: none
+    } cases[] = {
+        {"setup.inf", "/media/CD7/setup", "/media/CD7/setup/setup.inf"},
+        {"./setup.inf", "/media/CD7/setup", "/media/CD7/setup/setup.inf"},
+        {"setup/setup.inf", "/media/CD7", "/media/CD7/setup/setup.inf"},
+        {"../setup/./setup.inf", "/media/CD7/data", "/media/CD7/setup/setup.inf"},
+        {"../../../../media/CD7/setup/setup.inf", "/home/dba", "/media/CD7/setup/setup.inf"},
+        {".", "/media/CD7/setup", "/media/CD7/setup"},
+        {"..", "/", "/"},
+        {"setup/setup.inf", "/", "/setup/setup.inf"},
+        {"setup.inf", "/media/CD7/setup/", "/media/CD7/setup/setup.inf"},
+        // A path from the root needs no current folder; its "." and ".." go all the same.
+        {"/media/CD7//setup/./setup.inf", "", "/media/CD7/setup/setup.inf"},
+        {"/media/CD7/data/../setup/setup.inf", "relative", "/media/CD7/setup/setup.inf"},
+        {"/", "", "/"},
+        // A relative path needs a current folder from the root.
+        {"setup.inf", "", nullptr},
+        {"setup.inf", "media/CD7", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> absolute = PathStyle::Posix().MadeAbsolute(c.path, c.currentFolder);
+        if (c.absolute == nullptr) {
+            EXPECT_EQ(absolute, std::nullopt) << c.path << " in " << c.currentFolder;
+        } else {
+            EXPECT_EQ(absolute, c.absolute) << c.path << " in " << c.currentFolder;
+        }
+    }
+}
+
+TEST(PathStyleMadeAbsolute, WindowsLeavesThePathAsTheSystemTakesIt) {
+    for (const char* path : {"SETUP\\SETUP.EXE", ".\\SETUP.EXE", "D:\\CD7\\.\\SETUP\\SETUP.EXE"}) {
+        EXPECT_EQ(PathStyle::Windows().MadeAbsolute(path, "C:\\Users\\dba"), path);
+        EXPECT_EQ(PathStyle::Windows().MadeAbsolute(path, ""), path);
+    }
+}
+
 TEST(PathStyleJoin, ARootKeepsItsSeparatorSoItDoubles) {
     EXPECT_EQ(PathStyle::Windows().Join("D:\\", "dbcodes.inf"), "D:\\\\dbcodes.inf");
     EXPECT_EQ(PathStyle::Windows().Join("D:\\SETUP", "dbcodes.inf"), "D:\\SETUP\\dbcodes.inf");

@@ -50,13 +50,22 @@ TEST(LoadProgramSettings, APartialFileOverridesOnlyWhatItStates) {
     EXPECT_EQ(loaded.problems[0].find("toolongvalue"), std::string::npos);
 }
 
-TEST(LoadProgramSettings, AnUnreadableFileGivesTheBuiltInValuesAndSaysSo) {
+TEST(LoadProgramSettings, AFileThatIsThereButCannotBeReadIsNoMissingFile) {
     testing::TempDir dir;
-    // A folder in place of the file cannot be read as one.
+    // A folder in place of the file cannot be read as one; its settings are
+    // unknown, not the built-in ones.
     std::filesystem::create_directory(dir.path() / "sg.ini");
     const LoadedSettings loaded = LoadProgramSettings(dir.path() / "sg.ini");
-    EXPECT_EQ(loaded.settings.operatorPasswordValue, "7391739173917391");
-    EXPECT_EQ(loaded.problems.size(), 1u);
+    EXPECT_EQ(loaded.unreadable, "The settings file " + (dir.path() / "sg.ini").string() +
+                                     " cannot be read: it is a folder, not a regular file.");
+    EXPECT_TRUE(loaded.problems.empty());
+    // Nothing there, or a link to nothing, is a missing file: the built-in values serve.
+    std::filesystem::create_symlink(dir.path() / "gone.ini", dir.path() / "dangling.ini");
+    for (const char* name : {"none.ini", "dangling.ini", "sg.ini/inner.ini"}) {
+        const LoadedSettings missing = LoadProgramSettings(dir.path() / name);
+        EXPECT_FALSE(missing.unreadable) << name;
+        EXPECT_EQ(missing.settings.operatorPasswordValue, "7391739173917391") << name;
+    }
 
     const LoadedSettings garbage = LoadProgramSettings(dir.Write("g.ini", std::string("\0\xff[\x01=\n=", 7)));
     EXPECT_EQ(garbage.settings.accessPasswords[Row("DB2")], "SYSADM");

@@ -70,5 +70,35 @@ TEST(BatchHostTest, WaitsForTheWatchedSourceWithATimeLimit) {
     EXPECT_EQ(host.WaitForWatched(10ms), BatchHost::WaitResult::NothingWatched);
 }
 
+// Names from the CD reach messages and reports; none of their bytes may act
+// on the terminal.
+TEST(TerminalText, ShowsControlCharactersAndBytesThatAreNoUtf8AsEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text, stays", "plain text, stays"},
+        {"line\nfeeds\nstay", "line\nfeeds\nstay"},
+        {"clear\x1B[2Jscreen", "clear\\x1B[2Jscreen"},
+        {"bell\x07, cr\r, tab\t, nul" + std::string(1, '\0'), "bell\\x07, cr\\x0D, tab\\x09, nul\\x00"},
+        {"del\x7F", "del\\x7F"},
+        {"C1 csi\xC2\x9B", "C1 csi\\xC2\\x9B"},
+        {"raw csi\x9B, latin-1 \xE9", "raw csi\\x9B, latin-1 \\xE9"},
+        {"overlong esc\xC0\x9B", "overlong esc\\xC0\\x9B"},
+        {"letters \xC3\xA9\xE2\x82\xAC and \xEF\xBF\xBD", "letters \xC3\xA9\xE2\x82\xAC and \xEF\xBF\xBD"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(TerminalText(text), shown) << shown;
+}
+
+TEST(TerminalText, IsHowTheBatchHostWritesEveryMessageLine) {
+    std::ostringstream out;
+    std::ostringstream err;
+    BatchHost host(out, err);
+    host.ShowMessage({"Ti\x1Btle", "one\x1B[2J\rtwo\x07\nthree", MessageIcon::Stop, MessageButtons::Ok,
+                      MessageResult::Ok});
+    EXPECT_EQ(err.str(), "Ti\\x1Btle: one\\x1B[2J\ntwo\\x07\nthree\n");
+    host.ShowMessage(ScriptsCreatedMessage("/cd\x1B[2J/scripts", "HRDMOORA.LWS"));
+    EXPECT_EQ(out.str(),
+              "Loadwright Scripts Created: SCHEMAGEN created the following Loadwright script files in "
+              "/CD\\x1B[2J/SCRIPTS\n\nHRDMOORA.LWS\n");
+}
+
 }  // namespace
 }  // namespace schemagen

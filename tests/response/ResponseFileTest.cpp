@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "setup/response/ResponseDriver.h"
 #include "setup/response/ResponseFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WithinSeconds.h"
@@ -195,6 +196,45 @@ TEST(ResponseFile, AMissingFileSaysWhy) {
     ASSERT_TRUE(std::holds_alternative<ResponseFileError>(result));
     EXPECT_EQ(std::get<ResponseFileError>(result).message,
               (dir.path() / "none.ini").string() + ": cannot read the response file: No such file or directory");
+}
+
+// Entries HR-A00, HR-A01, ...: n different applications.
+std::string ApplicationsLine(int n, const std::string& last = "") {
+    std::string line = "[Setup]\nKind=Demo\nApplications=";
+    for (int i = 0; i < n; ++i) {
+        const char digits[] = {static_cast<char>('A' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                               static_cast<char>('0' + i % 10), '\0'};
+        line += (i == 0 ? "HR-" : ",HR-") + std::string(digits);
+    }
+    return line + last + "\n";
+}
+
+// The scripts-to-create list holds at most the parameter store's 601
+// records, so a longer list could never be added.
+TEST(ResponseFile, NamesAtMostTheApplicationsOneScriptCanHold) {
+    const ResponseFileResult full = ParseResponseFile("r.ini", ApplicationsLine(601));
+    ASSERT_TRUE(std::holds_alternative<ResponseSettings>(full));
+    EXPECT_EQ(std::get<ResponseSettings>(full).applications.size(), 601u);
+    EXPECT_EQ(std::get<ResponseSettings>(full).applications.back().value, "HR-G00");
+    const ResponseFileResult more = ParseResponseFile("r.ini", ApplicationsLine(602));
+    ASSERT_TRUE(std::holds_alternative<ResponseFileError>(more));
+    EXPECT_EQ(
+        std::get<ResponseFileError>(more).message,
+        "r.ini:3: Applications names more than 601 applications; one setup script can hold at most 601");
+}
+
+TEST(CheckResponseSettings, NamesTheFirstApplicationGivenASecondTime) {
+    const std::pair<std::string, std::string> cases[] = {
+        {",HR-A00", "r.ini:3: Applications names HR-A00 twice"},
+        {",HR-G00,HR-F98", "r.ini:3: Applications names HR-F98 twice"},
+    };
+    for (const auto& [last, message] : cases) {
+        const ResponseFileResult read = ParseResponseFile("r.ini", ApplicationsLine(599, last));
+        ASSERT_TRUE(std::holds_alternative<ResponseSettings>(read)) << last;
+        EXPECT_EQ(CheckResponseSettings(std::get<ResponseSettings>(read), false), message) << last;
+    }
+    const ResponseFileResult distinct = ParseResponseFile("r.ini", ApplicationsLine(601));
+    EXPECT_EQ(CheckResponseSettings(std::get<ResponseSettings>(distinct), false), std::nullopt);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -85,11 +86,12 @@ const Session kSessions[] = {
      [](SaveAnswersFixture& f) {
          f.Add("PY-ENG");
          MergeOff(f);
-         // Blanks at both ends and a semicolon: written in quotes.
+         // Blanks at both ends and a semicolon: written in quotes. The log
+         // folder stands in the script's paths, which can carry neither.
          const std::string output = (f.cd.path() / " out ;2 ").string() + " ";
          fs::create_directories(output);
          f.Type(f.window->txtLWSOutputDir, output);
-         const fs::path logs = f.cd.path() / "log files";
+         const fs::path logs = f.cd.path() / "log-files";
          fs::create_directories(logs);
          f.Type(f.window->txtLogDir, logs.string() + "/");
      }},
@@ -160,7 +162,18 @@ TEST_P(SaveAnswersRoundTrip, TheReplayWritesTheSameScript) {
         testing::ReadFile(Answers()).find("leave out --password-stdin") != std::string::npos;
     const Replay replay =
         ReplayResponseFile(Answers(), keepWindowsPassword ? std::nullopt : std::optional(password));
-    EXPECT_EQ(replay.err, "");
+    // A password the window fills in itself is said to be used, never shown.
+    if (keepWindowsPassword) {
+        EXPECT_TRUE(replay.err.starts_with(
+            Answers() + ": no AccessPassword and no --password-stdin: the setup script gets "))
+            << replay.err;
+        EXPECT_EQ(std::count(replay.err.begin(), replay.err.end(), '\n'), 1) << replay.err;
+        if (!password.empty()) {
+            EXPECT_EQ(replay.err.find(password), std::string::npos) << replay.err;
+        }
+    } else {
+        EXPECT_EQ(replay.err, "");
+    }
     ASSERT_EQ(replay.status, kExitScriptsCreated) << testing::ReadFile(Answers());
     EXPECT_EQ(replay.out, MessageAsText(host.messages[0]));
     ASSERT_TRUE(fs::is_regular_file(script));

@@ -112,7 +112,7 @@ std::string WithoutDate(const std::string& script) {
 
 TEST_F(CreateScriptsTest, WritesTheDb2MvsExampleByteForByte) {
     state.dataDir = "d:\\cd\\data";
-    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
+    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir).value();
     ScriptWriteRequest request{BuildWorkList(state, codes, {"AA-ENG"}), false,
                                {(cd.path() / "out").string(), "c:\\temp\\"}, Input({}).params, true};
     ASSERT_EQ(request.workList, (std::vector<std::string>{"HR-ENG", "AA-ENG"}));
@@ -314,6 +314,123 @@ TEST_F(CreateScriptsTest, RefusesADataFolderThatWouldBreakTheInputLines) {
     EXPECT_TRUE(fs::is_empty(cd.path() / "out"));
 }
 
+// The folders stand in the script's paths, unquoted to the end of their
+// statement: a blank would cut the path short. The log folder is selected;
+// the data folder is no field. A relative log folder counts with the current
+// folder it is read from.
+TEST_F(CreateScriptsTest, RefusesAFolderOfTheScriptsPathsThatHoldsABlank) {
+    const std::string logText =
+        "The Directory for Generated Log Files field holds a blank, which would cut short the path in a "
+        "statement "
+        "of the setup script.\nChoose a folder whose path has no blank and try again.";
+    struct Case {
+        const char* name;
+        const char* logDir;  // below the CD's folder, or as typed when it begins with '.'
+        const char* dataDir;
+        const char* currentFolder;
+        ScriptField field;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"log folder", "log files", "data", "/", ScriptField::LogDir, logText},
+        {"relative log folder in a folder with a blank", ".", "data", "/home/dba/my logs",
+         ScriptField::LogDir, logText},
+        {"data folder", "log", "da ta", "/", ScriptField::None,
+         "The folder of the data files holds a blank, which would cut short the path in a statement of the "
+         "setup script.\nPut the data files and input scripts in a folder whose name has none and try "
+         "again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingUiHost{};
+        CreateScriptsInput input = Input({"AA-ENG"});
+        input.logDirText = c.logDir[0] == '.' ? std::string(c.logDir) : (cd.path() / c.logDir).string();
+        if (c.logDir[0] != '.') fs::create_directories(input.logDirText);
+        state.dataDir = (cd.path() / c.dataDir).string();
+        options.currentFolder = [&c] { return std::string(c.currentFolder); };
+        const CreateScriptsOutcome outcome = Run(input);
+        EXPECT_EQ(outcome.result, CreateScriptsResult::FieldRefused);
+        EXPECT_EQ(outcome.fieldToSelect, c.field);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].title, kProgramTitle);
+        EXPECT_EQ(Lines(host.messages[0].text), c.text);
+        EXPECT_TRUE(fs::is_empty(cd.path() / "out"));
+    }
+    // The output folder is not in the script: a blank there is taken.
+    CreateScriptsInput input = Input({"AA-ENG"});
+    input.outputDirText = (cd.path() / "out put").string();
+    fs::create_directories(input.outputDirText);
+    state.dataDir = (cd.path() / "data").string();
+    options.currentFolder = [] { return std::string("/"); };
+    host = RecordingUiHost{};
+    EXPECT_EQ(Run(input).result, CreateScriptsResult::Written);
+}
+
+// A loader started in another folder must find the log folder: a relative
+// one is written from the root, read from the current folder.
+TEST_F(CreateScriptsTest, WritesARelativeLogFolderFromTheRoot) {
+    const std::string log = (cd.path() / "log").string();
+    options.currentFolder = [&log] { return log; };
+    CreateScriptsInput input = Input({"AA-ENG"});
+    for (const char* relative : {".", "./"}) {
+        SCOPED_TRACE(relative);
+        input.logDirText = relative;
+        ASSERT_EQ(Run(input).result, CreateScriptsResult::Written);
+        const std::string script = ReadFile(cd.path() / "out" / "HRSYSDB2.LWS");
+        EXPECT_NE(script.find("\r\nset log " + log + "/hrengs1.log;\r\n"), std::string::npos);
+        EXPECT_NE(script.find("\r\nset log " + log + "/grant.log;\r\n"), std::string::npos);
+    }
+}
+
+// Where the file system tells case apart, the loader opens each data file by
+// the name the data folder holds; a name it lacks stays as formed, in lower
+// case, and a merged file is named as the merge program will write it.
+TEST_F(CreateScriptsTest, NamesEachDataFileAsTheDataFolderHoldsIt) {
+    state.dbKindSuffix = "dmo";
+    // hrengs1: both cases are there, the exact name wins; hrengd1: none.
+    for (const char* name :
+         {"hrengs1.db", "HRENGS1.DB", "AAENGS1.DB", "AaEngS2.Db", "aaengd1.db", "hrengs.db"}) {
+        cd.Write(std::string("data/") + name, "x");
+    }
+    struct Case {
+        const char* name;
+        const PathStyle* style;
+        bool merge;
+        std::vector<std::string> inputs;
+    };
+    const Case cases[] = {
+        {"as the folder holds them",
+         &PathStyle::Posix(),
+         false,
+         {"hrengs1.db", "hrengd1.db", "AAENGS1.DB", "AaEngS2.Db", "aaengd1.db", "aaengd2.db"}},
+        {"the merged files", &PathStyle::Posix(), true, {"HRENGS.DB", "HRENGD.DB"}},
+        {"a file system that ignores case",
+         &PathStyle::Windows(),
+         false,
+         {"hrengs1.db", "hrengd1.db", "aaengs1.db", "aaengs2.db", "aaengd1.db", "aaengd2.db"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.style = c.style;
+        const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir).value();
+        std::vector<std::string> workList = BuildWorkList(state, codes, {"AA-ENG"});
+        if (c.merge) workList = {workList.front()};
+        ScriptWriteRequest request{
+            workList, c.merge, {(cd.path() / "out").string(), "/log/"}, Input({}).params, true};
+        const ScriptWriteResult result = WriteSetupScript(state, codes, request, options);
+        ASSERT_FALSE(result.failure) << result.failure->error.text;
+        std::vector<std::string> inputs;
+        const std::string script = ReadFile(cd.path() / "out" / result.scriptName);
+        const std::string prefix = "\r\nset input " + state.dataDir + c.style->separator;
+        for (std::size_t at = script.find(prefix); at != std::string::npos;
+             at = script.find(prefix, at + 1)) {
+            const std::size_t from = at + prefix.size();
+            inputs.push_back(script.substr(from, script.find(";\r\n", from) - from));
+        }
+        EXPECT_EQ(inputs, c.inputs);
+    }
+}
+
 TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndLeavesThePreviousScript) {
     ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
     const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
@@ -392,9 +509,10 @@ TEST_F(CreateScriptsTest, WithMergeTheSummaryWaitsAndThePointerStaysBusy) {
     EXPECT_TRUE(host.busy);
     EXPECT_TRUE(run.mergeActive);
     EXPECT_EQ(run.lastScriptName, "HRSYSDB2.LWS");
-    // The reduced list's element uses the base product and a plain import block.
+    // The reduced list's element uses the base product and a plain import block;
+    // its merged file is named as the merge program is told to write it.
     const std::string script = ReadFile(cd.path() / "out" / "HRSYSDB2.LWS");
-    EXPECT_NE(script.find("set input " + state.dataDir + "/hrengs.db;\r\n"), std::string::npos);
+    EXPECT_NE(script.find("set input " + state.dataDir + "/HRENGS.DB;\r\n"), std::string::npos);
     EXPECT_EQ(script.find("set insert_data_once"), std::string::npos);
 
     merge.succeed = false;
@@ -466,7 +584,7 @@ TEST(WorkList, OrdersByLanguageWithTheBaseProductInFrontOfEachGroup) {
     for (const Case& c : cases) {
         SetupState state;
         state.setupDir = dir.path().string();
-        const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir);
+        const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir).value();
         std::vector<std::string> ordered = c.list;
         OrderByLanguage(ordered);
         EXPECT_EQ(ordered, c.ordered);

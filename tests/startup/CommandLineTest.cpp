@@ -40,10 +40,12 @@ public:
         if (auto it = shortForms.find(std::string(path)); it != shortForms.end()) return {it->second, 0, ""};
         return {"", kErrorFileNotFound, kErrorFileNotFoundText};
     }
+    std::string CurrentFolder() const override { return currentFolder; }
 
     std::set<std::string> folders{"c:\\temp"};
     std::map<std::string, std::string> shortForms;
     bool createSucceeds = true;
+    std::string currentFolder = "/no/current/folder";
     std::vector<std::string> created;
     mutable std::vector<std::string> shortPathAsked;
 };
@@ -232,12 +234,10 @@ TEST_F(PosixStartup, DerivesTheFoldersOfTheExamplesKeepingTheirCase) {
         {"SETUP/SETUP.EXE", "SETUP/SETUP.EXE", "SETUP", ""},
         {"CD7/SETUP/SETUP.EXE", "CD7/SETUP/SETUP.EXE", "CD7/SETUP", "CD7"},
         {"CD7/SETUP/", "CD7/SETUP", "CD7", ""},
-        // On a POSIX machine the path with a blank is its own short form.
-        {"MY CD/SETUP/SETUP.EXE", "MY CD/SETUP/SETUP.EXE", "MY CD/SETUP", "MY CD"},
+        {"CD7/./SETUP//SETUP.EXE", "CD7/SETUP/SETUP.EXE", "CD7/SETUP", "CD7"},
     };
     dir.Write("SETUP/SETUP.EXE", "");
     dir.Write("CD7/SETUP/SETUP.EXE", "");
-    dir.Write("MY CD/SETUP/SETUP.EXE", "");
     const std::string root = Root();
     for (const Case& c : cases) {
         state = SetupState{};
@@ -274,7 +274,84 @@ TEST_F(PosixStartup, EndsWithTheMessageOfEachMalformedStart) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->kind, StartupFailureKind::FileNotFound);
     EXPECT_EQ(missing->errorNumber, 53);
+    EXPECT_EQ(missing->text, "Error 53: File not found\r" + Root() + "/NO CD/SETUP.EXE");
 }
+
+// This system has no short names: a CD mounted at a path with a blank cannot
+// be named in the setup script's lines, and the message says why and what to do.
+TEST_F(PosixStartup, APathWithABlankIsError53WithTheReason) {
+    dir.Write("MY CD/SETUP/SETUP.EXE", "");
+    const std::string setup = Root() + "/MY CD/SETUP/SETUP.EXE";
+    const std::optional<StartupFailure> failure = Start({setup, "x"}, Env({{"TEMP", Root()}}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind, StartupFailureKind::FileNotFound);
+    EXPECT_EQ(failure->errorNumber, 53);
+    EXPECT_EQ(
+        failure->text,
+        "Error 53: File not found\r" + setup +
+            "\rThe path holds a blank, which the setup script's lines cannot carry, and this system has no "
+            "short form of it without one: make a link to the CD at a path without blanks (ln -s) and "
+            "start the program through the link.");
+    EXPECT_EQ(state.dataDir, "");
+}
+
+struct RelativeCase {
+    const char* name;
+    const char* currentFolder;
+    const char* firstArgument;
+    const char* startPath;  // empty: error 53
+    const char* sourceRoot;
+};
+
+void PrintTo(const RelativeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PosixRelativeStart : public ::testing::TestWithParam<RelativeCase> {};
+
+// A path from the current folder is read from there, so that the CD's folders
+// are found and the setup script names them for a loader started anywhere.
+TEST_P(PosixRelativeStart, DerivesTheFoldersFromTheAbsolutePath) {
+    const RelativeCase& c = GetParam();
+    SetupState state;
+    FakeFileSystem fs;
+    fs.folders = {"/tmp"};
+    fs.currentFolder = c.currentFolder;
+    const std::string line = "\"" + std::string(c.firstArgument) + "\" /S";
+    ASSERT_FALSE(ParseCommandLine(state, line, Env({{"TEMP", "/tmp"}}), fs, PathStyle::Posix()));
+    const std::optional<StartupFailure> failure = DeriveFolders(state, fs, PathStyle::Posix());
+    if (std::string(c.startPath).empty()) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->errorNumber, 53);
+        return;
+    }
+    ASSERT_FALSE(failure) << failure->text;
+    EXPECT_EQ(state.startPath, c.startPath);
+    EXPECT_EQ(state.setupDir, std::string(c.sourceRoot) + "/setup");
+    EXPECT_EQ(state.sourceRoot, c.sourceRoot);
+    EXPECT_EQ(state.scriptsDir, std::string(c.sourceRoot) + "/scripts");
+    EXPECT_EQ(state.dataDir, std::string(c.sourceRoot) + "/data");
+    EXPECT_TRUE(fs.shortPathAsked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PosixRelativeStart,
+    ::testing::Values(RelativeCase{"FileInTheSetupFolder", "/media/CD7/setup", "setup.inf",
+                                   "/media/CD7/setup/setup.inf", "/media/CD7"},
+                      RelativeCase{"DotSlashInTheSetupFolder", "/media/CD7/setup", "./setup.inf",
+                                   "/media/CD7/setup/setup.inf", "/media/CD7"},
+                      RelativeCase{"FromTheCdRoot", "/media/CD7", "setup/setup.inf",
+                                   "/media/CD7/setup/setup.inf", "/media/CD7"},
+                      RelativeCase{"FromASiblingFolder", "/media/CD7/data", "../setup/setup.inf",
+                                   "/media/CD7/setup/setup.inf", "/media/CD7"},
+                      RelativeCase{"FromTheHome", "/home/dba", "../../media/CD7/setup/setup.inf",
+                                   "/media/CD7/setup/setup.inf", "/media/CD7"},
+                      RelativeCase{"AbsoluteWithDots", "/home/dba", "/media/CD7/./setup/../setup/setup.inf",
+                                   "/media/CD7/setup/setup.inf", "/media/CD7"},
+                      RelativeCase{"CurrentFolderUnknown", "", "setup.inf", "", ""},
+                      // The blank comes with the current folder: no short form.
+                      RelativeCase{"BlankInTheCurrentFolder", "/media/MY CD/setup", "setup.inf", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A desktop session on Linux often sets none of the variables; the Windows
 // build ends with its message then (WindowsStartup above).

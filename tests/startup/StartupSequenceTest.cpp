@@ -16,7 +16,7 @@ namespace {
 // own services: settings, command line, folders, tool-set settings.
 TEST(StartupSequence, FillsTheStateFromArgvTheWinePrefixAndTheSettingsFile) {
     testing::TempDir dir;
-    dir.Write("Zentrik CD/SETUP/SETUP.EXE", "");
+    dir.Write("ZentrikCD/SETUP/SETUP.EXE", "");
     dir.Write("wine/user.reg",
               "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
               "[Software\\\\Zentrik\\\\Framekit\\\\Release7\\\\ZTTOOLS] 1700000000\n"
@@ -29,10 +29,12 @@ TEST(StartupSequence, FillsTheStateFromArgvTheWinePrefixAndTheSettingsFile) {
     SetupState state;
     NativeFileSystem fs;
     const PathStyle& style = PathStyle::Native();
-    const std::string setupExe = (dir.path() / "Zentrik CD/SETUP/SETUP.EXE").string();
+    const std::string setupExe = (dir.path() / "ZentrikCD/SETUP/SETUP.EXE").string();
     const char* argv[] = {"schemagen", setupExe.c_str(), "/S"};
 
-    EXPECT_TRUE(LoadProgramSettingsInto(state, env).empty());
+    const ProgramSettingsStepResult settings = LoadProgramSettingsInto(state, env);
+    EXPECT_TRUE(settings.problems.empty());
+    EXPECT_FALSE(settings.failure);
     ASSERT_FALSE(ParseCommandLine(state, CommandLineFromArgv(3, argv), env, fs, style));
     ASSERT_FALSE(DeriveFolders(state, fs, style));
     std::string title;
@@ -41,7 +43,7 @@ TEST(StartupSequence, FillsTheStateFromArgvTheWinePrefixAndTheSettingsFile) {
         ReadToolSettings(state, registry, env, style, nullptr, [&](const std::string& t) { title = t; }),
         ToolSettingsResult::Read);
 
-    const std::string cd = (dir.path() / "Zentrik CD").string();
+    const std::string cd = (dir.path() / "ZentrikCD").string();
     EXPECT_EQ(state.startPath, setupExe);
     EXPECT_EQ(state.setupDir, cd + "/SETUP");
     EXPECT_EQ(state.sourceRoot, cd);

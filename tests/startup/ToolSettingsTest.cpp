@@ -148,7 +148,7 @@ TEST_F(ToolSettings, SettlesTheTemporaryFolderUnchanged) {
 TEST_F(ToolSettings, ThePlatformsPasswordComesFromTheLoadedSettings) {
     env.Set("SCHEMAGEN_CONFIG",
             dir.Write("sg.ini", "[AccessPasswords]\nINFORMIX=inf123\nORACLE=toolong1\n").string());
-    const std::vector<std::string> problems = LoadProgramSettingsInto(state, env);
+    const std::vector<std::string> problems = LoadProgramSettingsInto(state, env).problems;
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("AccessPasswords/ORACLE"), std::string::npos);
 
@@ -160,7 +160,9 @@ TEST_F(ToolSettings, ThePlatformsPasswordComesFromTheLoadedSettings) {
     SetupState fresh;
     MapEnvironment missing;
     missing.Set("SCHEMAGEN_CONFIG", (dir.path() / "no-such.ini").string());
-    EXPECT_TRUE(LoadProgramSettingsInto(fresh, missing).empty());
+    const ProgramSettingsStepResult none = LoadProgramSettingsInto(fresh, missing);
+    EXPECT_TRUE(none.problems.empty());
+    EXPECT_FALSE(none.failure);
     EXPECT_EQ(fresh.settings.accessPasswords[PlatformIndex(*FindPlatformByDbType("INFORMIX"))], "sysadm");
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/ui/Form.h"
+#include "setup/ui/Text.h"
 #include "setup/ui/UiApp.h"
 #include "tests/support/RecordingUiHost.h"
 
@@ -117,7 +118,6 @@ TEST_F(FormTest, AltAccessKeysFocusTheLabelledFieldClickButtonsAndOpenMenus) {
     const KeyResult menu = form.PressKey({'H', shift::kAlt, 0});
     ASSERT_NE(menu.openMenu, nullptr);
     EXPECT_EQ(menu.openMenu->name(), "mnuHelp");
-    EXPECT_FALSE(form.PressKey({'Q', shift::kAlt, 0}).handled);
 }
 
 TEST_F(FormTest, F1OpensHelpAtTheFocusedControlsContextElseTheFormsAndNothingAtNone) {
@@ -215,6 +215,130 @@ TEST_F(FormTest, ModalShowingRunsThePersonsScriptAndReturnsWhenHidden) {
     EXPECT_FALSE(dialog.visible());
     EXPECT_EQ(host.modalShowings, std::vector<std::string>{"frmSample"});
     EXPECT_EQ(host.leftOpen, 0);
+}
+
+// Labels before and after their fields, as the main window has them (the
+// storage groups' labels follow their text boxes in tab order), a label of a
+// disabled field, a hidden one, one that labels nothing, and a disabled button.
+class LabelledForm : public Form {
+public:
+    explicit LabelledForm(UiApp& app) : Form(app, "frmLabelled") {
+        first.SetCaption("&Name");
+        first.SetLabelFor(txtFirst);
+        second.SetCaption("&Second");
+        second.SetLabelFor(txtSecond);
+        third.SetCaption("&Third");
+        third.SetLabelFor(txtThird);
+        gone.SetCaption("&Gone");
+        gone.SetLabelFor(txtFirst);
+        gone.SetVisible(false);
+        off.SetCaption("&Off");
+        off.SetLabelFor(txtOff);
+        txtOff.SetEnabled(false);
+        loose.SetCaption("&Loose");
+        disabled.SetCaption("&Disabled");
+        disabled.SetEnabled(false);
+        MenuItem& file = AddMenu("mnuFile", "&File");
+        file.AddItem("mnuExit", "Exit", {'X', shift::kCtrl});
+
+        txtFirst.onKeyPress = [this](int& c) {
+            log.push_back("key " + std::to_string(c));
+            c = UpperCaseCharacter(c);
+        };
+        for (Control* c : std::vector<Control*>{&txtFirst, &txtSecond, &txtThird, &chkNext}) {
+            c->onGotFocus = [this, c] { log.push_back(c->name()); };
+        }
+        disabled.onClick = [this] { log.push_back("disabled"); };
+    }
+
+    Label& first = Add<Label>("lblFirst");
+    TextBox& txtFirst = Add<TextBox>("txtFirst");
+    TextBox& txtSecond = Add<TextBox>("txtSecond");
+    TextBox& txtThird = Add<TextBox>("txtThird");
+    Label& second = Add<Label>("lblSecond");
+    Label& third = Add<Label>("lblThird");
+    Label& gone = Add<Label>("lblGone");
+    Label& off = Add<Label>("lblOff");
+    TextBox& txtOff = Add<TextBox>("txtOff");
+    Label& loose = Add<Label>("lblLoose");
+    CheckBox& chkNext = Add<CheckBox>("chkNext");
+    CommandButton& disabled = Add<CommandButton>("btnDisabled");
+    std::vector<std::string> log;
+};
+
+class LabelledFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.Show();
+        ASSERT_EQ(form.focus(), &form.txtFirst);
+        form.log.clear();
+    }
+    // The stroke Alt and a key make, with the character the key types, as
+    // the window system reports it.
+    static KeyStroke Alt(int character, int more = shift::kNone) {
+        KeyStroke stroke = KeyForCharacter(character);
+        stroke.shift |= shift::kAlt | more;
+        return stroke;
+    }
+    testing::RecordingUiHost host;
+    UiApp app{host};
+    LabelledForm form{app};
+};
+
+TEST_F(LabelledFormTest, ALabelsAccessKeyFocusesTheFieldItLabelsWhereverItStandsInTabOrder) {
+    EXPECT_TRUE(form.PressKey(Alt('s')).handled);
+    EXPECT_EQ(form.focus(), &form.txtSecond);
+    form.PressKey(Alt('t'));
+    EXPECT_EQ(form.focus(), &form.txtThird);
+    form.PressKey(Alt('n'));
+    EXPECT_EQ(form.focus(), &form.txtFirst);
+    // A label that labels nothing: the next control in tab order that can take the focus.
+    form.PressKey(Alt('l'));
+    EXPECT_EQ(form.focus(), &form.chkNext);
+    EXPECT_EQ(form.log, (std::vector<std::string>{"txtSecond", "txtThird", "txtFirst", "chkNext"}));
+    EXPECT_EQ(form.AccessKeyField(form.third, false), &form.txtThird);
+    EXPECT_EQ(form.AccessKeyField(form.loose, false), &form.chkNext);
+    EXPECT_EQ(form.AccessKeyField(form.off, true), nullptr);
+    EXPECT_EQ(form.AccessKeyField(form.off, false), &form.txtOff);
+}
+
+// Alt with a key no visible, enabled control answers to does nothing, and
+// above all types nothing past the field's key filter.
+TEST_F(LabelledFormTest, AnAltKeyNoControlCanActOnTypesNothing) {
+    struct Case {
+        const char* name;
+        KeyStroke stroke;
+    };
+    const Case cases[] = {
+        {"a letter of no control", Alt('q')},
+        {"a letter of no control, with Shift", Alt('Q')},
+        {"the letter of a hidden label", Alt('g')},
+        {"the letter of the label of a disabled field", Alt('o')},
+        {"the letter of a disabled button", Alt('d')},
+        {"a digit", Alt('1')},
+        {"a sign", Alt('-')},
+        {"a letter beyond ASCII", Alt(0xE9)},
+        {"Space", Alt(' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.log.clear();
+        const KeyResult result = form.PressKey(c.stroke);
+        EXPECT_TRUE(result.handled);
+        EXPECT_EQ(result.openMenu, nullptr);
+        EXPECT_EQ(form.focus(), &form.txtFirst);
+        EXPECT_EQ(form.txtFirst.text(), "");
+        EXPECT_EQ(form.log, std::vector<std::string>{});
+    }
+    // Ctrl+Alt is how some keyboards type a character (AltGr): it types.
+    form.PressKey(Alt('@', shift::kCtrl));
+    EXPECT_EQ(form.txtFirst.text(), "@");
+    // Alt with a key that types nothing stays the control's own.
+    EXPECT_FALSE(form.PressKey({key::kLeft, shift::kAlt, 0}).handled);
+    // A menu's access key opens it from inside the text box too.
+    const KeyResult menu = form.PressKey(Alt('f'));
+    ASSERT_NE(menu.openMenu, nullptr);
+    EXPECT_EQ(menu.openMenu->name(), "mnuFile");
 }
 
 TEST(ProgramEnd, EndProgramUnwindsWithTheStatus) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,7 +56,7 @@ class MainWindowSessionTest : public ::testing::Test, public MainWindowFixture {
 protected:
     void SetUp() override {
         cd.Write("cd/setup/dbcodes.inf", "[dbcodes]\nHR=Base,HR\nAA=Sample,HR\nFK=Framekit\n");
-        AddDataFiles({"HRENGD1.DB", "AAENGD1.DB", "AAENGD2.DB", "AAENGS1.DB", "AAENGS2.DB", "FKENGD.DB"});
+        AddDataFiles(kDataFiles);
         const std::string base = "set insert_data_once HR1;\r\nload HR1;\r\nimport *;\r\n"
                                  "set insert_data_once HR2;\r\nload HR2;\r\nimport *;\r\n";
         cd.Write("cd/scripts/HRENGD.LWS", base);
@@ -79,9 +81,21 @@ protected:
     std::string Out() const { return (cd.path() / "out").string(); }
     std::string Data() const { return Cd() + "/data"; }
     std::string Log() const { return (cd.path() / "Temp").string() + "/"; }
+    // The CD's data files, in upper case as real CDs hold them; HRENGS1.DB is missing.
+    inline static const std::vector<std::string> kDataFiles = {"HRENGD1.DB", "AAENGD1.DB", "AAENGD2.DB",
+                                                               "AAENGS1.DB", "AAENGS2.DB", "FKENGD.DB"};
+    // The loader is to open a data file by the name the CD gives it; one the CD
+    // lacks keeps the lower-case name.
+    static std::string DataFile(const std::string& stem) {
+        std::string upper = stem + ".db";
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return std::find(kDataFiles.begin(), kDataFiles.end(), upper) != kDataFiles.end() ? upper
+                                                                                          : stem + ".db";
+    }
     std::vector<std::string> Pass(const std::string& stem, std::vector<std::string> settings,
                                   std::vector<std::string> block, bool ignoreDups = false) const {
-        std::vector<std::string> lines = {"set log " + Log() + stem + ".log;", "set input " + Data() + "/" + stem + ".db;"};
+        std::vector<std::string> lines = {"set log " + Log() + stem + ".log;",
+                                          "set input " + Data() + "/" + DataFile(stem) + ";"};
         lines.insert(lines.end(), settings.begin(), settings.end());
         lines.insert(lines.end(), {"set no view;", "set no space;", "set no trace;"});
         if (ignoreDups) lines.push_back("set ignore_dups;");

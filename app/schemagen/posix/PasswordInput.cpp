@@ -40,4 +40,8 @@ int PasswordInput::Next(char& c, int* error) {
     }
 }
 
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) == 1;
+}
+
 }  // namespace schemagen

@@ -71,4 +71,10 @@ int PasswordInput::Next(char& c, int* error) {
     return -1;
 }
 
+bool StandardErrorIsTerminal() {
+    // A console has a mode; a file, a pipe and the NUL device have none.
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 }  // namespace schemagen

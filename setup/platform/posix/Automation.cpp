@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "setup/platform/FileSearch.h"
 #include "setup/platform/IniFile.h"
 #include "setup/platform/StagedFile.h"
 #include "setup/platform/posix/PosixPipes.h"
@@ -46,27 +47,6 @@ bool IsClassName(std::string_view name) {
         if (!ok) return false;
     }
     return true;
-}
-
-// The registration file of the class: the exact name, else one that differs
-// only in case (the first in ordinal order, so the choice is stable).
-std::optional<std::filesystem::path> FindRegistrationFile(const std::string& folder,
-                                                          std::string_view className) {
-    namespace fs = std::filesystem;
-    const std::string fileName = std::string(className) + ".ini";
-    std::error_code ec;
-    const fs::path exact = fs::path(folder) / fileName;
-    if (fs::is_regular_file(exact, ec)) return exact;
-    std::optional<std::string> best;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!EqualsIgnoreCase(name, fileName)) continue;
-        std::error_code typeError;
-        if (!fs::is_regular_file(it->path(), typeError)) continue;
-        if (!best || name < *best) best = name;
-    }
-    if (!best) return std::nullopt;
-    return fs::path(folder) / *best;
 }
 
 void AppendEscaped(std::string& out, std::string_view text) {
@@ -263,20 +243,22 @@ std::optional<AutomationRegistration> FindAutomationRegistration(const Automatio
                     " cannot be looked up: neither XDG_DATA_HOME nor HOME is set. Set one of them and "
                     "register the class again.");
     }
-    const std::optional<std::filesystem::path> file = FindRegistrationFile(folder, className);
-    if (!file) {
+    // The exact name, else one that differs only in case; whatever holds
+    // the name is read, so that a folder or a FIFO there is named as such.
+    const NamedFileRead read =
+        ReadFileCaseInsensitive(folder, std::string(className) + ".ini", kMaxIniFileSize);
+    if (read.missing) {
         return fail("The automation class " + Quoted(className) + " is not registered: there is no file " +
                     std::string(className) + ".ini in " + folder +
                     ". Run its server once with /RegisterOnly to register it.");
     }
-    std::string readError;
-    const std::optional<IniFile> ini = IniFile::Load(*file, &readError);
-    if (!ini) return fail("The registration " + file->string() + " cannot be read: " + readError + ".");
-    const std::optional<std::string> registeredClass = ini->Get(kRegistrationSection, "Class");
-    const std::optional<std::string> server = ini->Get(kRegistrationSection, "Server");
+    if (!read.bytes) return fail("The registration " + read.path + " cannot be read: " + read.reason + ".");
+    const IniFile ini = IniFile::Parse(*read.bytes);
+    const std::optional<std::string> registeredClass = ini.Get(kRegistrationSection, "Class");
+    const std::optional<std::string> server = ini.Get(kRegistrationSection, "Server");
     if (!registeredClass || !EqualsIgnoreCase(*registeredClass, className) || !server || server->empty() ||
         server->front() != '/') {
-        return fail("The registration " + file->string() + " of " + Quoted(className) +
+        return fail("The registration " + read.path + " of " + Quoted(className) +
                     " is damaged: it needs [Automation] with Class=" + std::string(className) +
                     " and the absolute path of the server in Server=. Run the server with /RegisterOnly "
                     "to register it again.");

@@ -9,10 +9,11 @@ namespace schemagen {
 namespace {
 
 // Lists the folder without throwing; the name is cut from the entry's own path
-// so that a large folder costs no extra allocation per name.
+// so that a large folder costs no extra allocation per name. Returns the
+// listing's error.
 template <typename Visit>
-void ListFolder(const std::string& folder, Visit&& visit) {
-    if (folder.empty()) return;
+std::error_code ListFolder(const std::string& folder, Visit&& visit) {
+    if (folder.empty()) return {};
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     const fs::directory_iterator end;
@@ -26,6 +27,7 @@ void ListFolder(const std::string& folder, Visit&& visit) {
         visit(entry, name);
         it.increment(ec);
     }
+    return ec;
 }
 
 bool IsFolder(const fs::directory_entry& entry) {
@@ -40,13 +42,18 @@ bool IsFile(const fs::directory_entry& entry) {
 
 }  // namespace
 
-void ForEachMatch(const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
-                  const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit) {
-    ListFolder(folder, [&](const fs::directory_entry& entry, std::string_view name) {
-        if (!WildcardMatch(pattern, name, options.ignoreCase)) return;
-        const bool folderEntry = IsFolder(entry);
-        visit(name, folderEntry, !folderEntry && IsFile(entry));
-    });
+std::optional<std::string> ForEachMatch(
+    const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
+    const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit) {
+    const std::error_code ec =
+        ListFolder(folder, [&](const fs::directory_entry& entry, std::string_view name) {
+            if (!WildcardMatch(pattern, name, options.ignoreCase)) return;
+            const bool folderEntry = IsFolder(entry);
+            visit(name, folderEntry, !folderEntry && IsFile(entry));
+        });
+    if (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return std::nullopt;
+    return ec.message();
 }
 
 }  // namespace schemagen

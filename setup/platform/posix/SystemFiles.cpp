@@ -36,6 +36,7 @@ ReadableFile OpenForReading(const std::string& path) {
     struct stat info {};
     if (fd < 0) {
         file.error = ErrorOf(errno);
+        file.missing = file.error.number == ENOENT || file.error.number == ENOTDIR;
         // A socket cannot be opened at all; say what it is rather than ENXIO.
         if (file.error.number == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             file.kind = KindOf(info.st_mode);

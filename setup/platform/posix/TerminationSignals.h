@@ -4,9 +4,10 @@
 
 namespace schemagen {
 
-// Holds SIGINT, SIGTERM and SIGHUP back in this thread while it lives, so
-// that no signal comes between creating a file and tracking it as pending;
-// one that arrives meanwhile is handled when it ends.
+// Holds the signals that remove the pending files (setup/platform/PendingFiles.h)
+// back in this thread while it lives, so that no signal comes between creating
+// a file and tracking it as pending; one that arrives meanwhile is handled
+// when it ends.
 class TerminationSignalsHeld {
 public:
     TerminationSignalsHeld();

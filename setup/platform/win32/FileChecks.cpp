@@ -13,8 +13,13 @@ bool MayCreateFilesIn(const std::string& folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool IsStartableProgram(const std::string& path) {
-    return system::IsRegularFile(path);
+std::optional<FileError> StartRefusal(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(win32::Widen(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return win32::LastError();
+    // A folder or a device under the name is no program to start.
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return win32::FileErrorOf(ERROR_ACCESS_DENIED);
+    return std::nullopt;
 }
 
 std::optional<std::string> MakePrivateFolder(const Environment&, const std::string& prefix,

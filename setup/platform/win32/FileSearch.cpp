@@ -20,9 +20,10 @@ DWORD AttributesOfTarget(const std::wstring& path) {
 
 }  // namespace
 
-void ForEachMatch(const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
-                  const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit) {
-    if (folder.empty()) return;
+std::optional<std::string> ForEachMatch(
+    const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
+    const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit) {
+    if (folder.empty()) return std::nullopt;
     std::wstring wideFolder = win32::Widen(folder);
     if (!PathStyle::Windows().IsSeparator(folder.back())) wideFolder += L'\\';
     // Every entry is listed and matched by the program's own rule, as on
@@ -30,7 +31,16 @@ void ForEachMatch(const std::string& folder, std::string_view pattern, const Fil
     WIN32_FIND_DATAW entry{};
     const HANDLE search = ::FindFirstFileExW((wideFolder + L"*").c_str(), FindExInfoBasic, &entry,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) return;
+    // No folder under the name (a file there, or a name no folder can have)
+    // lists nothing; "*" finds at least "." in any folder that is there.
+    const auto failure = [](DWORD error) -> std::optional<std::string> {
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
+            error == ERROR_INVALID_NAME || error == ERROR_NO_MORE_FILES) {
+            return std::nullopt;
+        }
+        return win32::FileErrorOf(error).text;
+    };
+    if (search == INVALID_HANDLE_VALUE) return failure(::GetLastError());
     do {
         const std::wstring_view wideName = entry.cFileName;
         if (wideName == L"." || wideName == L"..") continue;
@@ -45,7 +55,9 @@ void ForEachMatch(const std::string& folder, std::string_view pattern, const Fil
             attributes != INVALID_FILE_ATTRIBUTES && !isFolder && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
         visit(name, isFolder, isFile);
     } while (::FindNextFileW(search, &entry));
+    const DWORD ended = ::GetLastError();
     ::FindClose(search);
+    return failure(ended);
 }
 
 }  // namespace schemagen

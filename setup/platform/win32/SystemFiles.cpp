@@ -88,7 +88,9 @@ ReadableFile OpenForReading(const std::string& path) {
         win32::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!handle) {
-        file.error = win32::LastError();
+        const DWORD error = ::GetLastError();
+        file.missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        file.error = win32::FileErrorOf(error);
         return file;
     }
     BY_HANDLE_FILE_INFORMATION info{};

@@ -50,6 +50,9 @@ public:
             return nullptr;
         return std::make_unique<SystemRegistryKey>(key);
     }
+    // The system's registry is no file of ours: it is always there to be
+    // read, and a key that cannot be opened reads as absent, as on Windows.
+    std::optional<std::string> ReadFailure() const override { return std::nullopt; }
 };
 
 }  // namespace

@@ -53,17 +53,15 @@ void FormView::Build() {
             bindings_[control.get()] = std::move(binding);
         }
     }
-    // A label's access key moves the focus to the next control that can take
-    // it; giving Qt that control as the buddy underlines the letter.
-    const auto& controls = form_.controls();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i]->kind() != ControlKind::Label) continue;
-        if (static_cast<Label&>(*controls[i]).accessKey() == 0) continue;
-        for (std::size_t j = i + 1; j < controls.size(); ++j) {
-            if (controls[j]->Focusable()) {
-                SetLabelBuddy(*bindings_[controls[i].get()], bindings_[controls[j].get()]->widget());
-                break;
-            }
+    // The model moves the focus on a label's access key; giving Qt the field
+    // it goes to as the label's buddy underlines the letter. A label that
+    // labels a field has it as its buddy whatever its caption is now.
+    for (const auto& control : form_.controls()) {
+        if (control->kind() != ControlKind::Label) continue;
+        const auto& label = static_cast<const Label&>(*control);
+        if (!label.labelFor() && label.accessKey() == 0) continue;
+        if (const Control* field = form_.AccessKeyField(label, false)) {
+            SetLabelBuddy(*bindings_[&label], bindings_[field]->widget());
         }
     }
     for (auto& [control, binding] : bindings_) binding->ApplyAll();

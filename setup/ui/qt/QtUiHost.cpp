@@ -9,11 +9,13 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -58,6 +60,21 @@ QString HelpTopic(int context) {
     QFile file(QStringLiteral(":/schemagen/help/%1.html").arg(context));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
+}
+
+// Where a window of this size stands beside another without covering it:
+// to its right, to its left, below or above it, slid along that side to stay
+// on the screen; nullopt when no side has the room.
+std::optional<QPoint> PlaceBeside(const QRect& other, const QSize& size, const QRect& screen) {
+    const auto within = [](int value, int low, int high) { return std::max(low, std::min(value, high)); };
+    const int top = within(other.top(), screen.top(), screen.bottom() + 1 - size.height());
+    const int left = within(other.left(), screen.left(), screen.right() + 1 - size.width());
+    for (const QPoint at : {QPoint(other.right() + 1, top), QPoint(other.left() - size.width(), top),
+                            QPoint(left, other.bottom() + 1), QPoint(left, other.top() - size.height())}) {
+        const QRect placed(at, size);
+        if (screen.contains(placed) && !placed.intersects(other)) return at;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -193,10 +210,14 @@ void QtUiHost::ShowModal(Form& form) {
     ThrowIfEnding();
     QMainWindow* owner = renderer_.TopWindow();
     QMainWindow& window = renderer_.Attach(form);
-    window.setWindowModality(Qt::ApplicationModal);
+    // Modal to the windows it stands over (the form that shows it, and that
+    // form's own owners) only: the help window, which is no form's, stays
+    // usable while the dialog that opened it is open.
+    window.setWindowModality(Qt::WindowModal);
     if (!form.visible()) return;
     // The window system keeps the dialog with the form that shows it (above
-    // it, on its screen) without it becoming a child widget of that form.
+    // it, on its screen) without it becoming a child widget of that form;
+    // that link is also what the dialog's modality blocks.
     if (owner && owner != &window) {
         window.winId();
         if (QWindow* handle = window.windowHandle()) handle->setTransientParent(owner->windowHandle());
@@ -256,9 +277,19 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
                  .arg(context);
     helpText_->setHtml(topic);
     helpWindow_->setWindowTitle(QStringLiteral("Database Setup Help"));
+    // A help window that comes up stands beside the window it was asked from
+    // rather than over its buttons; one already shown stays where it is.
+    const QMainWindow* asking = renderer_.TopWindow();
+    if (!helpWindow_->isVisible() && asking && asking->screen()) {
+        const std::optional<QPoint> at = PlaceBeside(asking->frameGeometry(), helpWindow_->frameGeometry().size(),
+                                                     asking->screen()->availableGeometry());
+        if (at) helpWindow_->move(*at);
+    }
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();
+    // The keys scroll the topic; Esc still closes the window.
+    helpText_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 std::optional<std::string> QtUiHost::AskSaveFileName(const SaveFileRequest& request) {

@@ -82,6 +82,25 @@ TEST_F(ProgramOptionsTest, RefusesAMisusedOptionInOneLine) {
          "schemagen: unknown option --responce; did you mean --response? (see schemagen --help)\n"},
         {{"--stlye", "fusion"},
          "schemagen: unknown option --stlye; did you mean --style? (see schemagen --help)\n"},
+        // The password's option named whole; never the value given with it.
+        {{"--password"},
+         "schemagen: unknown option --password; did you mean --password-stdin? (see schemagen --help)\n"},
+        {{"--response", rsp, "--password=Secret1"},
+         "schemagen: unknown option --password; did you mean --password-stdin? (see schemagen --help)\n"},
+        {{"--merge", "30", "--response", rsp},
+         "schemagen: unknown option --merge; did you mean --merge-timeout? (see schemagen --help)\n"},
+        // Our options after one dash are ours misspelt, not Qt's.
+        {{"-response", rsp},
+         "schemagen: unknown option -response; did you mean --response? (see schemagen --help)\n"},
+        {{"-response=" + rsp},
+         "schemagen: unknown option -response; did you mean --response? (see schemagen --help)\n"},
+        {{"--response", rsp, "-password-stdin"},
+         "schemagen: unknown option -password-stdin; did you mean --password-stdin? (see schemagen "
+         "--help)\n"},
+        {{"--response", rsp, "-chek"},
+         "schemagen: unknown option -chek; did you mean --check? (see schemagen --help)\n"},
+        {{"-merge-timeout", "30"},
+         "schemagen: unknown option -merge-timeout; did you mean --merge-timeout? (see schemagen --help)\n"},
         {{"--platform=offscreen"},
          "schemagen: --platform takes its value as the next argument: --platform <value>\n"},
         {{"--response", rsp, "--platform", "offscreen"},
@@ -129,8 +148,15 @@ TEST(ProgramArgumentsTest, LeavesQtsOwnOptionsAndTheirValuesToTheWindow) {
     EXPECT_EQ(a.optionsEnd, 10u);
     EXPECT_EQ(a.windowArguments.back(), "--y");
 
+    // A one-dash word that is none of our options stays an argument.
+    const std::vector<std::string> dashed = {"/cd/setup/setup.inf", "-S", "-"};
+    const auto dashedParsed = ParseProgramArguments(dashed);
+    ASSERT_TRUE(std::holds_alternative<ProgramArguments>(dashedParsed))
+        << std::get<ArgumentError>(dashedParsed).message;
+    EXPECT_EQ(std::get<ProgramArguments>(dashedParsed).windowArguments, dashed);
+
     // Behind "--", a Qt option is an argument like any other.
-    const std::vector<std::string> ended = {"/cd/setup/setup.inf", "--", "--platform", "xcb"};
+    const std::vector<std::string> ended = {"/cd/setup/setup.inf", "--", "--platform", "xcb", "-response"};
     const auto endedParsed = ParseProgramArguments(ended);
     ASSERT_TRUE(std::holds_alternative<ProgramArguments>(endedParsed));
     EXPECT_EQ(std::get<ProgramArguments>(endedParsed).qtPlatform, std::nullopt);

@@ -64,6 +64,20 @@ std::string ReportOf(const fs::path& script) {
            " lines); its sections:\n" + sections;
 }
 
+// A run's standard error less the lines of its wait for a merge, which
+// --check, starting none, does not wait for.
+std::string WithoutMergeWait(const std::string& err) {
+    std::istringstream in(err);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("schemagen: waiting for the DB Merger") ||
+            line.starts_with("schemagen: the wait for the DB Merger"))
+            continue;
+        kept += line + "\n";
+    }
+    return kept;
+}
+
 class ResponseCheck : public ::testing::TestWithParam<CheckCase>, public ResponseModeFixture {};
 
 TEST_P(ResponseCheck, EndsAsTheRunWouldAndLeavesEveryFolderAsItWas) {
@@ -84,7 +98,7 @@ TEST_P(ResponseCheck, EndsAsTheRunWouldAndLeavesEveryFolderAsItWas) {
     const ProgramResult run = RunOnCd(options, "Secret1\n");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(checked.status, run.status) << checked.err;
-    EXPECT_EQ(checked.err, run.err);
+    EXPECT_EQ(checked.err, WithoutMergeWait(run.err));
 
     // What a run wrote is what --check said it would write.
     const fs::path script = Out() / "HRDMOORA.LWS";
@@ -141,16 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"StartUpFailure", [](ResponseModeFixture& f) { f.secondArgument.reset(); }, kOracle, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The README's example of --check is what --check prints for the sample's
-// response file (the CD in /tmp/demo/build/sample-cd there).
+// The README's example of --check is what --check prints for the response
+// file its command names, one of the sample's (the CD in
+// /tmp/demo/build/sample-cd there).
 TEST(ResponseCheckReadme, TheExampleIsWhatTheSampleGives) {
     ResponseModeFixture f;
     const std::string block = testing::ReadmeBlock("### Checking a response file", "```text\n");
     ASSERT_FALSE(block.empty());
+    const std::string command = testing::ReadmeBlock("### Checking a response file", "```sh\n");
+    const std::size_t option = command.find("--response ");
+    ASSERT_NE(option, std::string::npos) << command;
+    const std::size_t from = option + std::string("--response ").size();
+    std::string rsp = command.substr(from, command.find_first_of(" \\\n", from) - from);
+    rsp = testing::ReplaceAll(testing::ReplaceAll(rsp, "\"", ""), "$PWD/build/sample-cd", f.Cd().string());
+    ASSERT_TRUE(fs::is_regular_file(rsp)) << "the sample has no response file " << rsp;
 
-    const ProgramResult checked =
-        f.RunOnCd({"--response", (f.Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin", "--check"},
-                  "secret1\n");
+    const ProgramResult checked = f.RunOnCd({"--response", rsp, "--password-stdin", "--check"}, "secret1\n");
     ASSERT_EQ(checked.status, 0) << checked.err;
     const std::string out =
         testing::ReplaceAll(WithoutDate(checked.out), f.Cd().string(), "/tmp/demo/build/sample-cd");

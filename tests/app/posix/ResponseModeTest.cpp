@@ -1,6 +1,7 @@
 // End to end: the built schemagen in the response-file mode, on copies of the
 // sample CD, checked by its whole setup script, its two output streams and its
 // exit status.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,6 +19,17 @@ using testing::ReadFile;
 using testing::ReadmeBlock;
 using testing::ReplaceAll;
 using testing::ResponseModeFixture;
+
+// The access password the main job gives the sample's response file on
+// standard input; empty when the job gives none.
+std::string MainJobPassword() {
+    const std::string job = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/run-main-job.sh");
+    const std::string given = "printf '%s\\n' '";
+    const std::size_t at = job.find(given);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + given.size();
+    return job.substr(from, job.find('\'', from) - from);
+}
 
 class ResponseModeTest : public ::testing::Test, public ResponseModeFixture {
 protected:
@@ -51,36 +63,49 @@ struct PlatformCase {
     const char* parameters;                    // the [Parameters] section's lines
     const char* script;                        // the setup script's name
     const char* golden;
+    // Which access password the run says the script gets when the file gives
+    // none: the platform's default from the settings, or what the window
+    // fills in; empty: the file gives one.
+    std::string passwordFrom;
 };
+
+std::string DefaultPassword(const std::string& platformName) {
+    return "the default access password for " + platformName + " from the program settings";
+}
 
 const PlatformCase kPlatforms[] = {
     {"SQLBASE", std::nullopt, "Kind=System\nApplications=PY-ENG\n",
-     "AccessId=sysadm\nAccessPassword=sysadm\n", "HRSYSSBS.LWS", "platform-sqlbase.LWS"},
+     "AccessId=sysadm\nAccessPassword=sysadm\n", "HRSYSSBS.LWS", "platform-sqlbase.LWS", ""},
     // The owner differs from the access ID; an empty value empties its field.
     {"DB2", std::nullopt, "Kind=System\nApplications=GL-ENG\n",
      "DatabaseName=fsdb\nTableOwner=owner1\nConnectId=ztuser\nTablespaceStorageGroup=spc1\n"
      "IndexStorageGroup=\n",
-     "FSSYSDB2.LWS", "platform-db2.LWS"},
+     "FSSYSDB2.LWS", "platform-db2.LWS", DefaultPassword("DB2/MVS")},
     // A stand-alone application: one pass, the whole data file.
-    {"ORACLE", std::nullopt, "Kind=System\nApplications=AU-ENG\n", "", "AUSYSORA.LWS", "platform-oracle.LWS"},
+    {"ORACLE", std::nullopt, "Kind=System\nApplications=AU-ENG\n", "", "AUSYSORA.LWS", "platform-oracle.LWS",
+     DefaultPassword("Oracle")},
     // Case-sensitive: the access ID keeps its case; the connect ID gets the grants.
     {"INFORMIX", std::nullopt, "Kind=System\nApplications=PY-ENG\n",
-     "AccessId=informix\nConnectId=ztconnect\n", "HRSYSINF.LWS", "platform-informix.LWS"},
+     "AccessId=informix\nConnectId=ztconnect\n", "HRSYSINF.LWS", "platform-informix.LWS",
+     DefaultPassword("Informix")},
     {"DB2UNIX", std::nullopt, "Kind=Demo\nApplications=FK-ENG\n", "ConnectId=\n", "FKDMODBX.LWS",
-     "platform-db2unix.LWS"},
+     "platform-db2unix.LWS", DefaultPassword("DB2/UNIX")},
     {"SYBASE", std::nullopt, "Kind=System\nApplications=BN-FRA,BN-ENG\n",
-     "DatabaseName=hrsys\nAccessId=sa_user\n", "HRSYSSYB.LWS", "platform-sybase.LWS"},
+     "DatabaseName=hrsys\nAccessId=sa_user\n", "HRSYSSYB.LWS", "platform-sybase.LWS",
+     DefaultPassword("Sybase")},
     {"MICROSFT", std::nullopt, "Kind=Demo\nApplications=GL-FRA\n", "", "FSDMOMSS.LWS",
-     "platform-microsoft.LWS"},
+     "platform-microsoft.LWS", DefaultPassword("Microsoft SQL Server")},
     // The database name is copied into the access ID and password as it is
     // typed; without a connect ID the grants go to the access ID.
     {"DB2400", std::nullopt, "Kind=System\nApplications=PY-ENG\n", "DatabaseName=hrlib\nConnectId=\n",
-     "HRSYSDB4.LWS", "platform-db2400.LWS"},
+     "HRSYSDB4.LWS", "platform-db2400.LWS",
+     "the Database Name as access password, as the window fills it in for DB2/400"},
     // The tool set names the platform and its database: no dialog, and Add
     // gives the entry the tool set's database name.
     {"DB2MDI", "ZTDB", "Kind=System\nApplications=PY-ENG\n", "AccessId=OWNER\nTableOwner=OWNER\n",
-     "HRSYSDBM.LWS", "platform-db2mdi.LWS"},
-    {"DB2ODBC", std::nullopt, "Kind=Demo\nApplications=BN-ENG\n", "", "HRDMODBO.LWS", "platform-db2odbc.LWS"},
+     "HRSYSDBM.LWS", "platform-db2mdi.LWS", DefaultPassword("DB2/MVS via Sybase Connect (MDI)")},
+    {"DB2ODBC", std::nullopt, "Kind=Demo\nApplications=BN-ENG\n", "", "HRDMODBO.LWS", "platform-db2odbc.LWS",
+     DefaultPassword("DB2/MVS via DDCS (ODBC)")},
 };
 
 TEST_F(ResponseModeTest, WritesTheWholeSetupScriptOnEveryPlatform) {
@@ -98,7 +123,7 @@ TEST_F(ResponseModeTest, WritesTheWholeSetupScriptOnEveryPlatform) {
 
         const ProgramResult run = f.RunResponse(rsp);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.passwordFrom.empty() ? "" : f.PasswordNote(c.passwordFrom));
         EXPECT_EQ(run.out, Summary(f.Out().string(), c.script));
         f.ExpectGolden(f.Out() / c.script, c.golden);
         EXPECT_EQ(f.WrittenFiles(), std::vector<std::string>{std::string("out/") + c.script});
@@ -123,7 +148,13 @@ TEST_F(ResponseModeTest, MergesTheDataFilesAndWaitsForTheMergeProgram) {
         RunResponse(Setup("Platform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"));
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    const std::string note = PasswordNote(DefaultPassword("Oracle"));
+    ASSERT_TRUE(run.err.ends_with(note)) << run.err;
+    EXPECT_THAT(run.err.substr(0, run.err.size() - note.size()),
+                ::testing::MatchesRegex("schemagen: waiting for the DB Merger to report the end of the "
+                                        "merge \\(at most 600 seconds, --merge-timeout\\)\n"
+                                        "schemagen: the wait for the DB Merger ended after [0-9]+ "
+                                        "seconds?\n"));
     EXPECT_EQ(run.out, Summary(Out().string(), "HRDMOORA.LWS"));
     ExpectGolden(Out() / "HRDMOORA.LWS", "merge-oracle-demo.LWS");
     // The stand-in joined the sources of each language and kind.
@@ -142,6 +173,8 @@ TEST_F(ResponseModeTest, AMergeThatNeverCompletesEndsAtTheTimeLimit) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(
         run.err,
+        "schemagen: waiting for the DB Merger to report the end of the merge (at most 1 second, "
+        "--merge-timeout)\n"
         "schemagen: the DB Merger did not report the end of the merge within 1 second; the setup script "
         "HRDMOORA.LWS is written, but its merged data files may be incomplete. See the merge log " +
             Temp().string() + "/dbmerge.log, and give the merge more time with --merge-timeout <seconds>\n");
@@ -216,7 +249,7 @@ TEST_F(ResponseModeTest, WithoutATemporaryFolderVariableTheRunTakesTmp) {
     env.erase("TEMP");
     const ProgramResult run = RunResponse(Setup("Platform=ORACLE\nApplications=PY-ENG\nMergeDbFiles=0\n"));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, PasswordNote(DefaultPassword("Oracle")));
     const std::string script = ReadFile(Out() / "HRDMOORA.LWS");
     EXPECT_NE(script.find("set log /tmp/pyengd1.log;"), std::string::npos) << script;
     EXPECT_EQ(WrittenFiles(), std::vector<std::string>{"out/HRDMOORA.LWS"});
@@ -319,7 +352,7 @@ TEST_F(ResponseModeTest, AddAllAddsEveryApplicationButTheStandAloneOnes) {
     const ProgramResult run =
         RunResponse(Setup("Platform=ORACLE\nKind=System\nApplications=*\nMergeDbFiles=0\n"));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, PasswordNote(DefaultPassword("Oracle")));
     EXPECT_EQ(run.out, Summary(Out().string(), "HRSYSORA.LWS"));
     ExpectGolden(Out() / "HRSYSORA.LWS", "addall-oracle-system.LWS");
 }
@@ -332,6 +365,11 @@ TEST_F(ResponseModeTest, TheReadmesExampleIsAWorkingResponseFile) {
         const std::size_t at = rsp.find(key);
         ASSERT_NE(at, std::string::npos) << key;
         const std::size_t lineEnd = rsp.find('\n', at);
+        if (key[0] == 'O') {
+            // The setup script holds the password: never into a folder everyone shares.
+            const std::string folder = rsp.substr(at + 10, lineEnd - at - 10);
+            EXPECT_FALSE(folder.starts_with("/tmp") || folder.starts_with("/var/tmp")) << folder;
+        }
         rsp.replace(at, lineEnd - at, key + (key[0] == 'O' ? Out() : Temp()).string());
     }
 
@@ -349,8 +387,11 @@ TEST_F(ResponseModeTest, TheReadmesScriptExcerptIsWhatTheSampleWrites) {
     const std::string excerpt = ReadmeBlock("## What schemagen writes", "```text\n");
     ASSERT_FALSE(excerpt.empty());
 
-    const ProgramResult run =
-        RunOnCd({"--response", (Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin"}, "secret1\n");
+    // With the password the main job gives, so that the README shows what the job writes.
+    const std::string password = MainJobPassword();
+    ASSERT_FALSE(password.empty()) << "no password in examples/run-main-job.sh";
+    const ProgramResult run = RunOnCd(
+        {"--response", (Cd() / "setup/oracle-demo.rsp").string(), "--password-stdin"}, password + "\n");
     ASSERT_EQ(run.status, 0) << run.err;
     // The folders as the README's run had them.
     std::string script = ReadFile(Cd() / "scripts/HRDMOORA.LWS");

@@ -73,6 +73,55 @@ TEST_F(Hashfix, ShowsTheUsageForOneOrThreeArguments) {
     }
 }
 
+// The options every command-line tool has, on standard output with status 0,
+// and no log.
+TEST_F(Hashfix, ShowsItsHelpAndVersion) {
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.screen, StartsWith("Usage: hashfix FILESPEC OUTPUT-DIRECTORY\n"
+                                        "       hashfix --help | --version\n"));
+    EXPECT_THAT(help.screen, HasSubstr("  --version  show the version and end\n"));
+    // The escapes a name may be shown with.
+    EXPECT_THAT(help.screen, HasSubstr("\\t, \\n and \\r"));
+
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.screen, "hashfix " HASHFIX_EXPECTED_VERSION "\n");
+    EXPECT_FALSE(fs::exists(logPath()));
+}
+
+class HashfixSingleArgument : public testing::HashfixFixture,
+                              public ::testing::WithParamInterface<std::pair<std::string, std::string>> {};
+
+// Any other single argument is one argument too few: the usage text, status 1.
+TEST_P(HashfixSingleArgument, ShowsTheUsage) {
+    const RunResult result = Run({GetParam().second});
+    EXPECT_EQ(result.screen, kUsage);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(fs::exists(logPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HashfixSingleArgument,
+                         ::testing::Values(std::pair{"ShortHelp", "-h"}, std::pair{"OneDashHelp", "-help"},
+                                           std::pair{"UpperCaseHelp", "--HELP"},
+                                           std::pair{"HelpWithValue", "--help=all"},
+                                           std::pair{"VersionMisspelt", "--versions"},
+                                           std::pair{"WindowsStyleHelp", "/?"}, std::pair{"Dash", "-"},
+                                           std::pair{"DoubleDash", "--"}, std::pair{"Filespec", "*.sqr"}),
+                         [](const auto& info) { return info.param.first; });
+
+// The help that cannot be written is a failure, as a summary that cannot be.
+TEST_F(Hashfix, HelpThatCannotBeWrittenEndsWithStatus1) {
+    for (const std::string option : {"--help", "--version"}) {
+        const schemagen::testing::ProgramResult result = schemagen::testing::RunProgram(
+            {.program = "/bin/sh",
+             .arguments = {"-c", "exec \"$0\" \"$1\" >/dev/full", HASHFIX_PATH, option}});
+        EXPECT_EQ(result.status, 1) << option;
+        EXPECT_EQ(result.err, "hashfix: cannot write to standard output: No space left on device\n")
+            << option;
+    }
+}
+
 // A whole run on the sample tree: matching without regard to case, a folder
 // skipped, a file that does not match left out, CR LF written everywhere, a
 // text cut at its Ctrl-Z, the changed files logged in order.

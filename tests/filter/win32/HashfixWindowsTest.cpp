@@ -1,11 +1,13 @@
 // hashfix.exe on what only Windows has: drives and the last-resort log on
 // c:, the temporary folder from TEMP then TMP, folders told apart by their
 // volume and file index, read-only outputs, outputs replaced by a move, the
-// double-byte characters of the system code page, and the run-time
-// library's own text mode.
+// log's lock, the double-byte characters of the system code page, and the
+// run-time library's own text mode.
 
 #include <windows.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <random>
 
@@ -153,6 +155,52 @@ TEST_F(HashfixOnWindows, SearchesTheCurrentFolderForASpecWithoutFolder) {
     EXPECT_EQ(result.status, 0) << result.screen;
     EXPECT_THAT(result.screen, HasSubstr("Processing *.sqr in " + in().string() + "\\ to " + out().string()));
     EXPECT_EQ(ReadFile(out() / "a.sqr"), "xN\r\n");
+}
+
+// A run that does not get the log in a bounded time (another run holds its
+// lock) takes the screen for its log, with the reason, and goes on to its
+// summary; the log the other run holds is not touched.
+TEST_F(HashfixOnWindows, RunThatDoesNotGetTheLogTakesTheScreen) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    const std::string othersLog = "Opened Log File : Mon Jan 05 07:03:09 2026\r\nanother run's log\r\n";
+    WriteFile(logPath(), othersLog);
+    const HANDLE holder =
+        ::CreateFileW(logPath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                             MAXDWORD, &whole));
+
+    const RunResult result = Run({spec("*.sqr"), out().string()});
+    ::CloseHandle(holder);
+
+    EXPECT_EQ(result.status, 0) << result.screen;
+    EXPECT_THAT(result.screen, StartsWith("Error Opening Log File : " + logPath().string() +
+                                          "\r\nAnother run of HASHFIX is writing it\r\n"
+                                          "Log will be printed to screenOpened Log File : "));
+    EXPECT_THAT(result.screen, HasSubstr("Completed. Processed 1 files, changed 1 files"));
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), "ACCOUNTN\r\n");
+    EXPECT_EQ(ReadFile(logPath()), othersLog);
+}
+
+// The lock is the log's only while its run lasts: the next run takes it.
+TEST(LogLock, IsTakenByOneHolderAtATimeAndGoesWithTheHandle) {
+    testing::ScratchDir dir;
+    const fs::path path = dir.path() / "hashfix.log";
+    WriteFile(path, "");
+    const auto open = [&] {
+        FileDescriptor file;
+        FileFacts facts;
+        EXPECT_FALSE(openForLog(path.string(), file, facts));
+        return file;
+    };
+    FileDescriptor first = open();
+    FileDescriptor second = open();
+    ASSERT_EQ(lockExclusively(first, std::chrono::milliseconds(0)), 0);
+    EXPECT_EQ(lockExclusively(second, std::chrono::milliseconds(100)), EWOULDBLOCK);
+    ASSERT_EQ(first.close(), 0);
+    EXPECT_EQ(lockExclusively(second, std::chrono::milliseconds(0)), 0);
 }
 
 TEST_F(HashfixOnWindows, ReportsNoMatchInAFolderThatDoesNotExist) {

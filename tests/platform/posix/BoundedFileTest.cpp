@@ -93,17 +93,17 @@ TEST_F(BoundedFileTest, TheFileReadersRefuseAFifoOrADeviceAtOnce) {
                                     return IniFile::Load(path, &error) ? std::string("loaded") : error;
                                 }),
                   std::string(path == fifo ? "it is a FIFO" : "it is a character device") + ", not a regular file");
-        EXPECT_EQ(WithinSeconds(3,
-                                [&] {
-                                    const LoadedSettings loaded = LoadProgramSettings(path);
-                                    return loaded.problems.empty() ? std::string("no problem")
-                                                                   : loaded.problems.front() + " " +
-                                                                         loaded.settings.operatorPasswordValue;
-                                }),
-                  "Cannot read the settings file " + path.string() + ": " +
-                      (path == fifo ? "it is a FIFO" : "it is a character device") +
-                      ", not a regular file; the built-in settings are used. 7391739173917391");
-        EXPECT_EQ(WithinSeconds(3, [&] { return LoadRegistryHive(path) ? "loaded" : "refused"; }), "refused");
+        const std::string kind = path == fifo ? "it is a FIFO" : "it is a character device";
+        EXPECT_EQ(
+            WithinSeconds(3, [&] { return LoadProgramSettings(path).unreadable.value_or("read"); }),
+            "The settings file " + path.string() + " cannot be read: " + kind + ", not a regular file.");
+        EXPECT_EQ(
+            WithinSeconds(3,
+                          [&] {
+                              std::string unreadable;
+                              return LoadRegistryHive(path, &unreadable) ? "loaded" : unreadable;
+                          }),
+            "The registry file " + path.string() + " cannot be read: " + kind + ", not a regular file.");
     }
     const fs::path big = dir.Write("big.ini", "[s]\nk=v\n");
     fs::resize_file(big, kMaxIniFileSize + 1);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -259,6 +261,35 @@ TEST_F(QtRendererTest, HelpOpensOurOwnTopicAtTheContext) {
     EXPECT_TRUE(host.helpText()->toPlainText().contains("About Database Setup"));
     host.ShowHelp("/cd/setup/ztinseng.hlp", 5);
     EXPECT_TRUE(host.helpText()->toPlainText().contains("no topic 5"));
+}
+
+// The help window comes up beside the window it was asked from, on the side
+// with room, and stays where it is while it is shown.
+TEST_F(QtRendererTest, HelpComesUpBesideTheWindowThatAskedForIt) {
+    const QRect screen = window->screen()->availableGeometry();
+    // Half way down the screen at its left or right edge: where a help
+    // window in the screen's middle would cover it.
+    const int top = screen.center().y() - 50;
+    struct Case {
+        const char* side;
+        int left;  // the asking window's, in pixels
+    };
+    for (const Case& c : {Case{"right", screen.left()}, Case{"left", screen.right() + 1 - 200}}) {
+        SCOPED_TRACE(c.side);
+        form.SetPlace({c.left * 15, top * 15, 3000, 1500});
+        host.ShowHelp("/cd/setup/ztinseng.hlp", 2000);
+        QDialog* help = host.helpWindow();
+        const QRect asking = window->frameGeometry();
+        EXPECT_FALSE(help->frameGeometry().intersects(asking));
+        EXPECT_TRUE(screen.contains(help->frameGeometry()));
+        EXPECT_EQ(help->frameGeometry().left() > asking.left(), std::string(c.side) == "right");
+        // Asked again while it is shown: it stays.
+        const QPoint shownAt = help->pos();
+        form.SetPlace({(c.left + 10) * 15, top * 15, 3000, 1500});
+        host.ShowHelp("/cd/setup/ztinseng.hlp", 1000);
+        EXPECT_EQ(help->pos(), shownAt);
+        help->hide();
+    }
 }
 
 }  // namespace
