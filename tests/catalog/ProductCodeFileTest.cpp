@@ -14,6 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(ProductCodeFile, IsFoundInTheSetupFolderUnderAnyCase) {
     struct Case {
         const char* what;
@@ -57,6 +59,7 @@ TEST(ProductCodeFile, IsFoundInTheSetupFolderUnderAnyCase) {
     }
     EXPECT_EQ(ProductCodeFile::Load("").Value("HR"), "");
 }
+#endif
 
 TEST(ProductCodeFile, ReadsOneSectionWithTheIniConventionsAndCutsLongValues) {
     const std::string v255(255, 'v');

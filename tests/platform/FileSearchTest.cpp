@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +51,7 @@ TEST(WildcardMatch, MatchesStarAndQuestionMarkOverWholeNames) {
     }
 }
 
-std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
+[[maybe_unused]] std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
     std::vector<std::string> names;
     for (const FileSearchEntry& entry : found) {
         names.push_back(entry.name + (entry.isFolder ? "/" : "") + (entry.isFile ? "" : "!"));
@@ -58,6 +60,8 @@ std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
     return names;
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(SearchFolder, ReportsMatchingNamesAndTellsFoldersFromFiles) {
     testing::TempDir dir;
     dir.Write("data/HRENGD1.DB", "x");
@@ -77,6 +81,7 @@ TEST(SearchFolder, ReportsMatchingNamesAndTellsFoldersFromFiles) {
                                         "LNENGD1.DB"}));
     EXPECT_EQ(Names(SearchFolder(data, "*.txt")), std::vector<std::string>{});  // one folder only
 }
+#endif
 
 TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
     testing::TempDir dir;
@@ -85,6 +90,7 @@ TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
     EXPECT_TRUE(SearchFolder(file, "*").empty());
     EXPECT_TRUE(SearchFolder("", "*").empty());
 
+#ifndef _WIN32
     if (geteuid() != 0) {  // root may list any folder
         dir.Write("locked/HRENGD1.DB", "x");
         const fs::path locked = dir.path() / "locked";
@@ -92,8 +98,11 @@ TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
         EXPECT_TRUE(SearchFolder(locked.string(), "*").empty());
         fs::permissions(locked, fs::perms::owner_all);
     }
+#endif
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
     struct Case {
         std::vector<const char*> files;  // under the folder; a trailing "/" makes a folder
@@ -128,6 +137,7 @@ TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCase) {
     EXPECT_EQ(FindFileCaseInsensitive("/nonexistent-folder-of-schemagen", "x"), std::nullopt);
     EXPECT_EQ(FindFileCaseInsensitive("", "dbcodes.inf"), std::nullopt);
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

@@ -7,6 +7,8 @@
 namespace schemagen {
 namespace {
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(GetShortPath, IsThePathItselfWhenItExists) {
     testing::TempDir dir;
     const std::string file = dir.Write("MY CD/SETUP/SETUP.EXE", "").string();
@@ -17,6 +19,7 @@ TEST(GetShortPath, IsThePathItselfWhenItExists) {
         EXPECT_EQ(result.path, path);
     }
 }
+#endif
 
 TEST(GetShortPath, IsError53WhenThePathIsMissing) {
     testing::TempDir dir;

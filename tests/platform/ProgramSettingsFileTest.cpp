@@ -8,6 +8,8 @@ namespace {
 
 std::size_t Row(const char* dbType) { return PlatformIndex(*FindPlatformByDbType(dbType)); }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(ProgramSettingsPath, PrefersTheExplicitFileThenXdgThenHome) {
     MapEnvironment env;
     env.Set("HOME", "/home/dba");
@@ -18,6 +20,7 @@ TEST(ProgramSettingsPath, PrefersTheExplicitFileThenXdgThenHome) {
     EXPECT_EQ(ProgramSettingsPath(env), "/etc/sg.ini");
     EXPECT_EQ(ProgramSettingsPath(MapEnvironment{}), "");
 }
+#endif
 
 TEST(LoadProgramSettings, AMissingFileGivesTheBuiltInValues) {
     testing::TempDir dir;

@@ -221,6 +221,8 @@ protected:
     SetupState state;
 };
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(PosixStartup, DerivesTheFoldersOfTheExamplesKeepingTheirCase) {
     struct Case {
         const char* firstArgument;  // below the test's folder, or absolute when it begins with '/'
@@ -252,6 +254,7 @@ TEST_F(PosixStartup, DerivesTheFoldersOfTheExamplesKeepingTheirCase) {
         EXPECT_EQ(state.tempDir, root);
     }
 }
+#endif
 
 TEST_F(PosixStartup, AFileInTheRootGivesTheRootAsSetupFolder) {
     ASSERT_FALSE(Start({"/SETUP.EXE", "x"}, Env({{"TEMP", Root()}})));
