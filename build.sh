@@ -14,8 +14,9 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev q
 # hardening flags (dpkg-dev), the file type test of CPack, lintian.
 PACKAGE_TOOLS=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with the -posix thread model, Wine to run the
-# tests, and GoogleTest's sources to build it for mingw.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# tests, GoogleTest's sources to build it for mingw, and the locales' sources
+# for the test in a double-byte code page.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest locales)
 # The programs of the main job and the build's copy of the sample CD with the
 # stand-in merge program in place; no tests, fuzz replays or benchmarks.
 MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)

@@ -35,22 +35,21 @@ function(schemagen_assert_no_qt name)
   endif()
 endfunction()
 
-# schemagen_test(<name> [HALF_ONLY] DEPENDS <libs...>)
+# schemagen_test(<name> DEPENDS <libs...> [PROPERTIES <test properties...>])
 # One test executable per test folder, from every *Test.cpp in it and in its
-# posix/ or win32/ subfolder (the tests of one half of the system only);
-# HALF_ONLY: from that subfolder alone, for a folder whose shared tests this
-# half does not take yet.
+# posix/ or win32/ subfolder (the tests of one half of the system only).
 function(schemagen_test name)
-  cmake_parse_arguments(ARG "HALF_ONLY" "" "DEPENDS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*Test.cpp)
-  if(NOT ARG_HALF_ONLY)
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
-  endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PROPERTIES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*Test.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE SCHEMAGEN_SOURCE_DIR="${SCHEMAGEN_HOST_DRIVE}${PROJECT_SOURCE_DIR}")
   # A parameterized case is listed under the name its test gives it, without
   # GoogleTest's print of the parameter (raw bytes for most structs) behind it.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES)
+  endif()
 endfunction()

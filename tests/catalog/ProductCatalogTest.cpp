@@ -164,6 +164,8 @@ struct CatalogCase {
     bool dataFolder = true;
 };
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(BuildCatalog, ListsOneEntryPerApplicationAndLanguage) {
     const CatalogCase cases[] = {
         {"part files", {"HRENGD1.DB", "HRENGD2.DB", "HRENGD10.DB"}, {"HR-ENG"}, 1},
@@ -242,6 +244,7 @@ TEST(BuildCatalog, ListsOneEntryPerApplicationAndLanguage) {
         EXPECT_EQ(scan.addButtonsEnabled, c.catalogCount > 0) << c.what;
     }
 }
+#endif
 
 TEST(BuildCatalog, LeavesTheFieldsOfItsLastLookup) {
     testing::TempDir dir;
@@ -289,6 +292,8 @@ TEST(BuildCatalog, CountsEachOfManyPrefixesOnce) {
     EXPECT_EQ(state.catalogCount, 26 * 26 * 2);
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(BuildCatalog, SkipsNamesThatAreNoFiles) {
     testing::TempDir dir;
     dir.Write("data/HRENGD1.DB", "");
@@ -302,6 +307,7 @@ TEST(BuildCatalog, SkipsNamesThatAreNoFiles) {
     EXPECT_EQ(BuildCatalog(state, ProductCodeFile()).entries, (Entries{"AA-ENG", "HR-ENG"}));
     EXPECT_EQ(state.catalogCount, 2);
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(ProductCodeFile, IsFoundInTheSetupFolderUnderAnyCase) {
     struct Case {
         const char* what;
@@ -168,6 +170,7 @@ TEST(ProductCodeFile, RefusesAValueThatWouldReachAPathOrAScriptLineUnsafely) {
             << c.what;
     }
 }
+#endif
 
 TEST(ProductCodeFile, ReadsOneSectionWithTheIniConventionsAndCutsLongValues) {
     const std::string v255(255, 'v');

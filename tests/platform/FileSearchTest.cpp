@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -14,8 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files of a case in the folder; a trailing "/" makes a folder.
-void MakeEntries(const testing::TempDir& dir, const std::vector<const char*>& names) {
+// The files of a case in the folder; a trailing "/" makes a folder. (Its
+// tests are POSIX only so far.)
+[[maybe_unused]] void MakeEntries(const testing::TempDir& dir, const std::vector<const char*>& names) {
     for (const std::string name : names) {
         if (name.ends_with('/')) {
             fs::create_directories(dir.path() / name);
@@ -60,7 +63,7 @@ TEST(WildcardMatch, MatchesStarAndQuestionMarkOverWholeNames) {
     }
 }
 
-std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
+[[maybe_unused]] std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
     std::vector<std::string> names;
     for (const FileSearchEntry& entry : found) {
         names.push_back(entry.name + (entry.isFolder ? "/" : "") + (entry.isFile ? "" : "!"));
@@ -69,6 +72,8 @@ std::vector<std::string> Names(std::vector<FileSearchEntry> found) {
     return names;
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(SearchFolder, ReportsMatchingNamesAndTellsFoldersFromFiles) {
     testing::TempDir dir;
     dir.Write("data/HRENGD1.DB", "x");
@@ -88,6 +93,7 @@ TEST(SearchFolder, ReportsMatchingNamesAndTellsFoldersFromFiles) {
                                         "LNENGD1.DB"}));
     EXPECT_EQ(Names(SearchFolder(data, "*.txt")), std::vector<std::string>{});  // one folder only
 }
+#endif
 
 TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
     testing::TempDir dir;
@@ -96,6 +102,7 @@ TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
     EXPECT_TRUE(SearchFolder(file, "*").empty());
     EXPECT_TRUE(SearchFolder("", "*").empty());
 
+#ifndef _WIN32
     if (geteuid() != 0) {  // root may list any folder
         dir.Write("locked/HRENGD1.DB", "x");
         const fs::path locked = dir.path() / "locked";
@@ -103,8 +110,11 @@ TEST(SearchFolder, GivesNothingForAFolderItCannotList) {
         EXPECT_TRUE(SearchFolder(locked.string(), "*").empty());
         fs::permissions(locked, fs::perms::owner_all);
     }
+#endif
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // The folder listed once chooses as the look-up of each name does.
 TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCaseAsDoesTheFolderListedOnce) {
     struct Case {
@@ -139,7 +149,10 @@ TEST(FindFileCaseInsensitive, TakesTheExactNameFirstThenAnyCaseAsDoesTheFolderLi
     EXPECT_EQ(CaseBlindFolder("").Find("x"), std::nullopt);
     EXPECT_EQ(FindFileCaseInsensitive("", "dbcodes.inf"), std::nullopt);
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: links and "/" paths (the Win32 form: tests/platform/win32).
 // Whatever holds the name is read, so that the caller can say why it cannot
 // be; only a name that nothing holds, in any case, is missing.
 TEST(ReadFileCaseInsensitive, ReadsWhatHoldsTheNameAndTellsMissingFromUnreadable) {
@@ -185,6 +198,7 @@ TEST(ReadFileCaseInsensitive, ReadsWhatHoldsTheNameAndTellsMissingFromUnreadable
     EXPECT_EQ(ReadFileCaseInsensitive(dir.path().string(), "BIG.INF", 1024).reason,
               "it is larger than 1 KiB");
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

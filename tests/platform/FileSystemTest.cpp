@@ -10,6 +10,8 @@
 namespace schemagen {
 namespace {
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(GetShortPath, IsThePathItselfWhenItExistsWithoutABlank) {
     testing::TempDir dir;
     const std::string file = dir.Write("CD7/SETUP/SETUP.EXE", "").string();
@@ -20,12 +22,13 @@ TEST(GetShortPath, IsThePathItselfWhenItExistsWithoutABlank) {
         EXPECT_EQ(result.path, path);
     }
 }
+#endif
 
 // A missing path is simply not found; one that exists but holds a blank has no
 // form the setup script can carry, and the reason says what to do.
 TEST(GetShortPath, IsError53WhenThePathIsMissingOrHoldsABlank) {
     testing::TempDir dir;
-    const std::string blank = dir.Write("MY CD/SETUP/SETUP.EXE", "").string();
+    [[maybe_unused]] const std::string blank = dir.Write("MY CD/SETUP/SETUP.EXE", "").string();
     const struct {
         std::string path;
         bool reason;
@@ -33,8 +36,11 @@ TEST(GetShortPath, IsError53WhenThePathIsMissingOrHoldsABlank) {
         {(dir.path() / "NO CD/SETUP.EXE").string(), false},
         {(dir.path() / "NOCD/SETUP.EXE").string(), false},
         {"", false},
+#ifndef _WIN32
+        // Windows has a short form for these.
         {blank, true},
         {(dir.path() / "MY CD").string(), true},
+#endif
     };
     for (const auto& c : cases) {
         const ShortPathResult result = GetShortPath(c.path);
@@ -68,6 +74,8 @@ TEST(NativeFileSystem, TellsFoldersFromFilesAndCreatesOneLevel) {
     EXPECT_FALSE(fs.FolderExists((dir.path() / "no").string()));
 }
 
+#ifndef _WIN32
+// POSIX only: the shell's PWD and links (the Win32 form: tests/platform/win32).
 // The shell's name of the current folder is taken only when it names this very
 // folder plainly; through a link it keeps the link's name.
 TEST(CurrentFolderOfProcess, TakesTheShellsNameOfThisFolderOnly) {
@@ -108,6 +116,7 @@ TEST(CurrentFolderOfProcess, TakesTheShellsNameOfThisFolderOnly) {
         ::unsetenv("PWD");
     }
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

@@ -129,6 +129,8 @@ TEST(PathStyleJoin, ARootKeepsItsSeparatorSoItDoubles) {
     EXPECT_EQ(PathStyle::Posix().Join("/cd/SETUP", "dbcodes.inf"), "/cd/SETUP/dbcodes.inf");
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(PathStyle, TrailingSeparatorAndCaseFollowTheStyle) {
     EXPECT_EQ(PathStyle::Windows().WithoutTrailingSeparator("c:\\temp\\"), "c:\\temp");
     EXPECT_EQ(PathStyle::Windows().WithoutTrailingSeparator("c:\\temp"), "c:\\temp");
@@ -139,6 +141,7 @@ TEST(PathStyle, TrailingSeparatorAndCaseFollowTheStyle) {
     EXPECT_EQ(PathStyle::Posix().FolderCase("/home/DBA/Logs"), "/home/DBA/Logs");
     EXPECT_TRUE(PathStyle::Native().IsPosix());
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

@@ -8,6 +8,8 @@ namespace {
 
 std::size_t Row(const char* dbType) { return PlatformIndex(*FindPlatformByDbType(dbType)); }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(ProgramSettingsPath, PrefersTheExplicitFileThenXdgThenHome) {
     MapEnvironment env;
     env.Set("HOME", "/home/dba");
@@ -18,6 +20,7 @@ TEST(ProgramSettingsPath, PrefersTheExplicitFileThenXdgThenHome) {
     EXPECT_EQ(ProgramSettingsPath(env), "/etc/sg.ini");
     EXPECT_EQ(ProgramSettingsPath(MapEnvironment{}), "");
 }
+#endif
 
 TEST(LoadProgramSettings, AMissingFileGivesTheBuiltInValues) {
     testing::TempDir dir;
@@ -50,6 +53,8 @@ TEST(LoadProgramSettings, APartialFileOverridesOnlyWhatItStates) {
     EXPECT_EQ(loaded.problems[0].find("toolongvalue"), std::string::npos);
 }
 
+#ifndef _WIN32
+// POSIX only: links, modes and FIFOs (the Win32 form: tests/platform/win32).
 TEST(LoadProgramSettings, AFileThatIsThereButCannotBeReadIsNoMissingFile) {
     testing::TempDir dir;
     // A folder in place of the file cannot be read as one; its settings are
@@ -70,6 +75,7 @@ TEST(LoadProgramSettings, AFileThatIsThereButCannotBeReadIsNoMissingFile) {
     const LoadedSettings garbage = LoadProgramSettings(dir.Write("g.ini", std::string("\0\xff[\x01=\n=", 7)));
     EXPECT_EQ(garbage.settings.accessPasswords[Row("DB2")], "SYSADM");
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

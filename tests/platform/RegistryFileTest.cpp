@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <random>
@@ -218,10 +220,12 @@ TEST(LoadRegistryHive, OpensNothingFromFilesItCannotRead) {
     EXPECT_FALSE(LoadRegistryHive(""));
     EXPECT_FALSE(LoadRegistryHive(dir.path()));
 
+#ifndef _WIN32
     // A FIFO would block a plain open; it must be refused at once.
     const std::filesystem::path fifo = dir.path() / "fifo.reg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(LoadRegistryHive(fifo));
+#endif
 
     // Sparse, so the test stays small on disk.
     const std::filesystem::path huge = dir.Write("huge.reg", "REGEDIT4\n");

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <optional>
 #include <string>
 
 #include "setup/response/ResponseDriver.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/response/ResponseFile.h"
 #include "tests/support/TempDir.h"
+#ifndef _WIN32
 #include "tests/support/WithinSeconds.h"
+#endif
 
 namespace schemagen {
 namespace {
@@ -160,6 +165,7 @@ TEST(ResponseFile, RefusesTextThatIsNotUtf8NamingTheLineOnly) {
     EXPECT_EQ(Refusal("[Parameters]\nDatabaseName=\xC3\xA9t\xC3\xA9\n"), "accepted");
 }
 
+#ifndef _WIN32
 // A response file is read only as a regular file of bounded size, without
 // waiting on a FIFO or reading a device without end.
 TEST(ResponseFile, RefusesAFifoADeviceAFolderAndAFileTooLarge) {
@@ -189,13 +195,14 @@ TEST(ResponseFile, RefusesAFifoADeviceAFolderAndAFileTooLarge) {
     ASSERT_TRUE(std::holds_alternative<ResponseSettings>(fits));
     EXPECT_EQ(std::get<ResponseSettings>(fits).parameters[0]->value.size(), kMaxResponseFileSize - 27);
 }
+#endif
 
 TEST(ResponseFile, AMissingFileSaysWhy) {
     testing::TempDir dir;
     const ResponseFileResult result = ReadResponseFile(dir.path() / "none.ini");
     ASSERT_TRUE(std::holds_alternative<ResponseFileError>(result));
     EXPECT_EQ(std::get<ResponseFileError>(result).message,
-              (dir.path() / "none.ini").string() + ": cannot read the response file: No such file or directory");
+              Utf8FromPath(dir.path() / "none.ini") + ": cannot read the response file: No such file or directory");
 }
 
 // Entries HR-A00, HR-A01, ...: n different applications.

@@ -82,6 +82,8 @@ const Session kSessions[] = {
          f.Add("FK-ENG");
          f.Add("AU-ENG");
      }},
+#ifndef _WIN32
+    // POSIX only: Windows takes the blanks off the end of a folder name.
     {"ChangedFolders",
      [](SaveAnswersFixture& f) {
          f.Add("PY-ENG");
@@ -95,6 +97,7 @@ const Session kSessions[] = {
          fs::create_directories(logs);
          f.Type(f.window->txtLogDir, logs.string() + "/");
      }},
+#endif
     {"MergeBoxClickedThreeTimes",
      [](SaveAnswersFixture& f) {
          f.Add("PY-ENG");

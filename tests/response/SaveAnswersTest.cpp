@@ -63,6 +63,8 @@ TEST(ResponseValueText, EveryWrittenValueReadsBackAsItWas) {
 
 class SaveAnswersTest : public ::testing::Test, public testing::SaveAnswersFixture {};
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(SaveAnswersTest, WritesTheWindowsAnswersWithoutThePassword) {
     frmDbPrompt& w = Started();
     Add("PY-FRA");
@@ -95,6 +97,7 @@ TEST_F(SaveAnswersTest, WritesTheWindowsAnswersWithoutThePassword) {
                   "; AccessPassword is not saved: give it on standard input with --password-stdin\n");
     EXPECT_EQ(ReadFile(Answers()).find("TOPSECRET"), std::string::npos);
 }
+#endif
 
 TEST_F(SaveAnswersTest, TheDialogOffersTheSetupScriptsStemInTheOutputFolder) {
     struct Case {
@@ -190,9 +193,9 @@ TEST_P(SaveAnswersWarning, IsShownBeforeTheDialogAndCancelSavesNothing) {
     EXPECT_NE(saved.find(line), std::string::npos) << saved;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SaveAnswersWarning,
-    ::testing::Values(
+const NotReplayedCase kNotReplayedCases[] = {
+#ifndef _WIN32
+        // POSIX only: the directory picker is the POSIX form's.
         NotReplayedCase{
             "InputFolderOverride",
             [](SaveAnswersTest& t) {
@@ -211,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
             "click on Zentrik Application); a replay reads the CD's {cd}/cd/data and {cd}/cd/scripts.",
             "; The window read them from {cd}/other; a replay reads {cd}/cd/data"},
         // Add All moves the first stand-alone entry back and leaves the next.
+#endif
         NotReplayedCase{
             "StandAloneMixedInByAddAll",
             [](SaveAnswersTest& t) {
@@ -253,8 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
             "The Directory for Generated Log files field holds what a response file cannot carry (a "
             "control character, or a double quote with blanks or a semicolon); a replay leaves the "
             "field as its window fills it.",
-            "; LogDir is left out: its value cannot be written in a response file"}),
-    [](const auto& info) { return std::string(info.param.name); });
+            "; LogDir is left out: its value cannot be written in a response file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveAnswersWarning, ::testing::ValuesIn(kNotReplayedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveAnswersTest, AFailedWriteNamesTheFileAndTheSystemsError) {
     Started();

@@ -23,6 +23,8 @@ protected:
     fs::path Private() const { return cd.path() / "private"; }
 };
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // The check forms, byte for byte, the script Create Scripts then writes, from
 // every field of the window, and writes nothing itself.
 TEST_F(ScriptCheckTest, FormsTheScriptTheCommandWritesAndWritesNothing) {
@@ -55,7 +57,10 @@ TEST_F(ScriptCheckTest, FormsTheScriptTheCommandWritesAndWritesNothing) {
         EXPECT_NE(check.script()->text.find(text), std::string::npos) << text;
     }
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // A refusal is the command's own message, naming the output folder, and
 // leaves no private folder behind.
 TEST_F(ScriptCheckTest, ARefusedScriptIsReportedWithTheOutputFolder) {
@@ -73,6 +78,7 @@ TEST_F(ScriptCheckTest, ARefusedScriptIsReportedWithTheOutputFolder) {
                   "/GLDMOORA.LWS\n\nVerify that Input file and Output file directory exists.");
     EXPECT_TRUE(fs::is_empty(Private()));
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -13,7 +15,9 @@
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "tests/support/RecordingUiHost.h"
+#ifndef _WIN32
 #include "tests/support/RunInChild.h"
+#endif
 #include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -126,6 +130,8 @@ TEST_F(CreateScriptsTest, WritesTheDb2MvsExampleByteForByte) {
     EXPECT_EQ(state.productLineKind, 2);
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(CreateScriptsTest, ShowsTheSummaryWithTheFolderAsTyped) {
     CreateScriptsInput input = Input({"AA-ENG"});
     input.outputDirText += "/";  // trailing separator: no doubled one in the path
@@ -145,6 +151,7 @@ TEST_F(CreateScriptsTest, ShowsTheSummaryWithTheFolderAsTyped) {
     EXPECT_NE(ReadFile(cd.path() / "out" / "HRSYSDB2.LWS").find("set log " + input.logDirText + "/hrengs1.log;"),
               std::string::npos);
 }
+#endif
 
 TEST_F(CreateScriptsTest, RefusesMissingFoldersAndSelectsTheField) {
     struct Case {
@@ -254,6 +261,8 @@ TEST_F(CreateScriptsTest, RefusesWhatWouldBreakAStatementWhereTheValueStandsOuts
     }
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // Where the same characters stand inside quotes (apostrophes doubled) or the
 // platform never writes the field, the value is taken as it is.
 TEST_F(CreateScriptsTest, TakesTheSameCharactersWhereTheValueIsQuotedOrNotWritten) {
@@ -299,6 +308,7 @@ TEST_F(CreateScriptsTest, TakesTheSameCharactersWhereTheValueIsQuotedOrNotWritte
     fs::create_directories(input.outputDirText);
     EXPECT_EQ(Run(input).result, CreateScriptsResult::Written);
 }
+#endif
 
 // The data folder stands in every "set input" line but is no field: the
 // refusal names it and selects nothing.
@@ -333,8 +343,11 @@ TEST_F(CreateScriptsTest, RefusesAFolderOfTheScriptsPathsThatHoldsABlank) {
     };
     const Case cases[] = {
         {"log folder", "log files", "data", "/", ScriptField::LogDir, logText},
+#ifndef _WIN32
+        // On Windows the script keeps a relative folder as typed.
         {"relative log folder in a folder with a blank", ".", "data", "/home/dba/my logs",
          ScriptField::LogDir, logText},
+#endif
         {"data folder", "log", "da ta", "/", ScriptField::None,
          "The folder of the data files holds a blank, which would cut short the path in a statement of the "
          "setup script.\nPut the data files and input scripts in a folder whose name has none and try "
@@ -366,6 +379,8 @@ TEST_F(CreateScriptsTest, RefusesAFolderOfTheScriptsPathsThatHoldsABlank) {
     EXPECT_EQ(Run(input).result, CreateScriptsResult::Written);
 }
 
+#ifndef _WIN32
+// POSIX only: on Windows the script keeps a relative folder as typed.
 // A loader started in another folder must find the log folder: a relative
 // one is written from the root, read from the current folder.
 TEST_F(CreateScriptsTest, WritesARelativeLogFolderFromTheRoot) {
@@ -381,6 +396,7 @@ TEST_F(CreateScriptsTest, WritesARelativeLogFolderFromTheRoot) {
         EXPECT_NE(script.find("\r\nset log " + log + "/grant.log;\r\n"), std::string::npos);
     }
 }
+#endif
 
 // Where the file system tells case apart, the loader opens each data file by
 // the name the data folder holds; a name it lacks stays as formed, in lower
@@ -455,6 +471,8 @@ TEST_F(CreateScriptsTest, AMissingInputScriptStopsWithBothFilesNamedAndLeavesThe
     EXPECT_FALSE(host.busy);
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // An input script that is no regular file is refused at once: a FIFO would
 // otherwise stall the command and a device would never end.
 TEST_F(CreateScriptsTest, AnInputScriptThatIsNoRegularFileIsRefusedWithoutWaiting) {
@@ -476,6 +494,7 @@ TEST_F(CreateScriptsTest, AnInputScriptThatIsNoRegularFileIsRefusedWithoutWaitin
         EXPECT_TRUE(fs::is_empty(cd.path() / "out"));
     }
 }
+#endif
 
 TEST_F(CreateScriptsTest, ASecondRunReplacesTheFirst) {
     ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
@@ -486,6 +505,8 @@ TEST_F(CreateScriptsTest, ASecondRunReplacesTheFirst) {
     EXPECT_EQ(fs::file_size(output), firstSize);
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(CreateScriptsTest, DemoKindReadsTheDemoInputScriptsWhateverTheirCase) {
     state.dbKindSuffix = "dmo";
     ASSERT_EQ(Run(Input({"AA-ENG"})).result, CreateScriptsResult::Written);
@@ -498,7 +519,10 @@ TEST_F(CreateScriptsTest, DemoKindReadsTheDemoInputScriptsWhateverTheirCase) {
     EXPECT_EQ(state.dbKindSuffix, "dmo");
     EXPECT_EQ(state.productLineKind, 4);
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(CreateScriptsTest, WithMergeTheSummaryWaitsAndThePointerStaysBusy) {
     CreateScriptsInput input = Input({"AA-ENG"});
     input.mergeChecked = true;
@@ -520,7 +544,10 @@ TEST_F(CreateScriptsTest, WithMergeTheSummaryWaitsAndThePointerStaysBusy) {
     EXPECT_EQ(Run(input).result, CreateScriptsResult::MergeEnded);
     EXPECT_FALSE(fs::exists(cd.path() / "out" / "HRSYSDB2.LWS"));
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsErrorAndLeavesThePreviousScript) {
     const fs::path output = cd.path() / "out" / "HRSYSDB2.LWS";
     testing::WriteFile(output, "the previous setup script\r\n");
@@ -543,7 +570,10 @@ TEST_F(CreateScriptsTest, AWriteFailureIsReportedWithTheSystemsErrorAndLeavesThe
     EXPECT_EQ(ReadFile(output), "the previous setup script\r\n");
     EXPECT_EQ(Listing(cd.path() / "out"), std::vector<std::string>{"HRSYSDB2.LWS"});
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // The script holds the access password in clear.
 TEST_F(CreateScriptsTest, TheSetupScriptIsTheOwnersAloneWhateverTheUmask) {
     for (const mode_t mask : {mode_t{0000}, mode_t{0022}}) {
@@ -554,6 +584,7 @@ TEST_F(CreateScriptsTest, TheSetupScriptIsTheOwnersAloneWhateverTheUmask) {
         EXPECT_EQ(fs::status(cd.path() / "out" / "HRSYSDB2.LWS").permissions(), fs::perms(0600)) << mask;
     }
 }
+#endif
 
 TEST(WorkList, OrdersByLanguageWithTheBaseProductInFrontOfEachGroup) {
     struct Case {

@@ -223,6 +223,8 @@ protected:
     SetupState state;
 };
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(PosixStartup, DerivesTheFoldersOfTheExamplesKeepingTheirCase) {
     struct Case {
         const char* firstArgument;  // below the test's folder, or absolute when it begins with '/'
@@ -252,6 +254,7 @@ TEST_F(PosixStartup, DerivesTheFoldersOfTheExamplesKeepingTheirCase) {
         EXPECT_EQ(state.tempDir, root);
     }
 }
+#endif
 
 TEST_F(PosixStartup, AFileInTheRootGivesTheRootAsSetupFolder) {
     ASSERT_FALSE(Start({"/SETUP.EXE", "x"}, Env({{"TEMP", Root()}})));
@@ -262,6 +265,9 @@ TEST_F(PosixStartup, AFileInTheRootGivesTheRootAsSetupFolder) {
     EXPECT_EQ(PathStyle::Posix().Join(state.setupDir, "dbcodes.inf"), "//dbcodes.inf");
 }
 
+#ifndef _WIN32
+// POSIX only: a start path from the current folder, the POSIX build's
+// temporary folders.
 TEST_F(PosixStartup, EndsWithTheMessageOfEachMalformedStart) {
     const std::string setup = Root() + "/SETUP/SETUP.EXE";
     const MapEnvironment temp = Env({{"TEMP", Root()}});
@@ -391,6 +397,7 @@ TEST_F(PosixStartup, TakesTheTemporaryFolderInOrderAndCreatesItWhenMissing) {
         EXPECT_EQ(std::filesystem::is_directory(root.path() / c.tempDir), c.created) << c.tempDir;
     }
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

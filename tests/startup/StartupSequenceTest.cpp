@@ -12,6 +12,8 @@
 namespace schemagen {
 namespace {
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 // The start-up steps in the order the main window runs them, on this machine's
 // own services: settings, command line, folders, tool-set settings.
 TEST(StartupSequence, FillsTheStateFromArgvTheWinePrefixAndTheSettingsFile) {
@@ -57,6 +59,7 @@ TEST(StartupSequence, FillsTheStateFromArgvTheWinePrefixAndTheSettingsFile) {
     EXPECT_EQ(state.defaultAccessPassword, "AS4PWD");
     EXPECT_EQ(title, "Database Setup - DB2/400");
 }
+#endif
 
 }  // namespace
 }  // namespace schemagen

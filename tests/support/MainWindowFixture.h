@@ -34,7 +34,7 @@ public:
         cd.Write("cd/setup/dbcodes.inf",
                  "[dbcodes]\nHR=Human Resources,HR\nPY=Payroll,HR\nGL=General Ledger\n");
         cd.Write("Temp/.keep", "");
-        env.Set("TEMP", (cd.path() / "Temp").string() + "/");
+        env.Set("TEMP", (cd.path() / "Temp").string() + PathStyle::Native().separator);
         env.Set("SCHEMAGEN_REGISTRY", (cd.path() / "user.reg").string());
         // Merge programs register below the fixture's own folder, never in the real home.
         automation.dataHome = (cd.path() / "xdg-data").string();
@@ -54,7 +54,8 @@ public:
         for (const std::string& name : names) cd.Write("cd/data/" + name, "data");
     }
 
-    std::string SetupExe() const { return (cd.path() / "cd/setup/SETUP.EXE").string(); }
+    // In the system's own form: a Windows path's folders are cut at backslashes only.
+    std::string SetupExe() const { return (cd.path() / "cd" / "setup" / "SETUP.EXE").string(); }
     std::string Cd() const { return (cd.path() / "cd").string(); }
 
     // The CD's setup program and "/S", as the installation program starts the window.

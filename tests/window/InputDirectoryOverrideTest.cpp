@@ -52,6 +52,8 @@ TEST_F(InputDirectoryOverrideTest, OnlyCtrlWithTheRightButtonOpensThePicker) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(InputDirectoryOverrideTest, ChoosingAFolderReturnsToDemoAndScansIt) {
     frmDbPrompt& w = *window;
     const std::string outputBefore = w.txtLWSOutputDir.text();
@@ -76,6 +78,7 @@ TEST_F(InputDirectoryOverrideTest, ChoosingAFolderReturnsToDemoAndScansIt) {
     EXPECT_EQ(host.messages[0].text,
               "This assumes that both your input .DB data files AND input .LWS script files now reside in " + Other());
 }
+#endif
 
 TEST_F(InputDirectoryOverrideTest, CancelChangesNothing) {
     frmDbPrompt& w = *window;

@@ -18,7 +18,7 @@ using testing::MainWindowFixture;
 using testing::ReadFile;
 
 // The lines of a setup script, with the date and time of the header left out.
-std::vector<std::string> ScriptLines(const fs::path& path) {
+[[maybe_unused]] std::vector<std::string> ScriptLines(const fs::path& path) {
     const std::string text = ReadFile(path);
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -38,14 +38,14 @@ std::vector<std::string> ScriptLines(const fs::path& path) {
 }
 
 // Compares line by line, so a failure names the first line that differs.
-void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+[[maybe_unused]] void ExpectLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
     for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i) {
         ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }
     EXPECT_EQ(actual.size(), expected.size());
 }
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+[[maybe_unused]] std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
@@ -117,6 +117,8 @@ protected:
     }
 };
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(MainWindowSessionTest, OracleDemoWithABaseProduct) {
     frmDbPrompt& w = Started("ORACLE");
     Add("AA-ENG");
@@ -149,7 +151,10 @@ TEST_F(MainWindowSessionTest, OracleDemoWithABaseProduct) {
     EXPECT_EQ(std::vector<std::string>(script.end() - 3, script.end()),
               (std::vector<std::string>{"set log " + Log() + "grant.log;", "grant_user *;", "encrypt_password *;"}));
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(MainWindowSessionTest, Db2MvsSystemWithTypedParameters) {
     frmDbPrompt& w = Started("DB2");
     w.UserClick(w.optSystem);
@@ -190,7 +195,10 @@ TEST_F(MainWindowSessionTest, Db2MvsSystemWithTypedParameters) {
     });
     ExpectLines(ScriptLines(cd.path() / "out" / "HRSYSDB2.LWS"), expected);
 }
+#endif
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(MainWindowSessionTest, FrameworkStandAloneOnDb2400) {
     frmDbPrompt& w = Started("DB2400");
     Add("FK-ENG");
@@ -213,6 +221,7 @@ TEST_F(MainWindowSessionTest, FrameworkStandAloneOnDb2400) {
     });
     ExpectLines(ScriptLines(cd.path() / "out" / "FKDMODB4.LWS"), expected);
 }
+#endif
 
 TEST_F(MainWindowSessionTest, AFolderErrorSelectsTheFieldItNames) {
     frmDbPrompt& w = Started("ORACLE");

@@ -60,6 +60,8 @@ TEST_F(MainWindowTest, LaysTheParameterAreaOutForThePlatform) {
     }
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(MainWindowTest, StartsWithTheFoldersTheCatalogAndTheFirstApplicationSelected) {
     SetDbType("ORACLE", "ZTDB");
     ASSERT_EQ(Start(), std::nullopt);
@@ -97,6 +99,7 @@ TEST_F(MainWindowTest, StartsWithTheFoldersTheCatalogAndTheFirstApplicationSelec
     EXPECT_EQ(w.txtAccessPW.passwordChar(), '*');
     EXPECT_TRUE(host.messages.empty());
 }
+#endif
 
 TEST_F(MainWindowTest, ControlsFollowTheTabOrderOfTheLayout) {
     frmDbPrompt& w = Window();
@@ -217,6 +220,8 @@ TEST_F(MainWindowTest, CancelEscAndTheCloseBoxCloseTheWindow) {
     }
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST_F(MainWindowTest, F1AndHelpContentsOpenContext2000WithTheHourglassMeanwhile) {
     SetDbType("ORACLE");
     ASSERT_EQ(Start(), std::nullopt);
@@ -231,6 +236,7 @@ TEST_F(MainWindowTest, F1AndHelpContentsOpenContext2000WithTheHourglassMeanwhile
     EXPECT_EQ(w.mnuContents.caption().size(), 34u);
     EXPECT_TRUE(w.mnuHelpSeparator.IsSeparator());
 }
+#endif
 
 TEST_F(MainWindowTest, TheAboutBoxShowsTitleVersionAndNoticeAndItsOwnHelp) {
     SetDbType("ORACLE");

@@ -1,0 +1,202 @@
+// schemagen.exe's response-file mode under Windows (Wine in the build): a
+// copy of the sample CD named by Windows paths, the platform from the tool
+// set's key in the real registry, which the tests write and remove.
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/app/SchemagenRun.h"
+#include "tests/app/ScriptTexts.h"
+#include "tests/support/TempDir.h"
+
+namespace schemagen {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using testing::ProgramResult;
+using testing::ReadFile;
+
+constexpr const wchar_t* kToolSetKey = L"Software\\Zentrik\\Framekit\\Release7\\ZTTOOLS";
+
+// The run-time library writes standard output in text mode: CR LF.
+std::string InTextMode(const std::string& text) {
+    return testing::ReplaceAll(text, "\n", "\r\n");
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class WindowsResponseMode : public ::testing::Test {
+protected:
+    WindowsResponseMode() {
+        fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", Cd(), fs::copy_options::recursive);
+        fs::create_directories(Temp());
+        env = {{"TEMP", Temp().string()},
+               {"TMP", Temp().string()},
+               {"APPDATA", (root.path() / "appdata").string()}};
+        RemoveToolSet();
+    }
+    ~WindowsResponseMode() override { RemoveToolSet(); }
+
+    fs::path Cd() const { return root.path() / "cd"; }
+    fs::path Temp() const { return root.path() / "temp"; }
+
+    // The installed tool set's key with values of the types given.
+    void InstallToolSet(const std::map<std::wstring, std::pair<DWORD, std::wstring>>& values) const {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kToolSetKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        for (const auto& [name, typed] : values) {
+            const auto& [type, text] = typed;
+            ASSERT_EQ(
+                ::RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+                ERROR_SUCCESS);
+        }
+        ::RegCloseKey(key);
+    }
+    static void RemoveToolSet() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kToolSetKey); }
+
+    // schemagen.exe "<cd>\setup\setup.inf" /S --response <file>, then the options.
+    ProgramResult RunResponse(const std::string& response, const std::vector<std::string>& more = {},
+                              const std::string& input = "") {
+        std::vector<std::string> arguments{(Cd() / "setup" / "setup.inf").string(), "/S", "--response",
+                                           root.Write("run.rsp", response).string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return testing::RunSchemagen(arguments, env, input);
+    }
+
+    // The sample's response file without its platform: the key gives it.
+    std::string SampleWithoutPlatform() const {
+        std::string text = ReadFile(Cd() / "setup" / "oracle-demo.rsp");
+        const std::size_t line = text.find("Platform=");
+        text.erase(line, text.find('\n', line) + 1 - line);
+        return text;
+    }
+
+    // The setup script in the form of the POSIX build's golden files: the
+    // CD's data folder and the temporary folder as @DATA@ and @TEMP@ (in the
+    // lower case the window turns folders to), their backslashes as slashes,
+    // the date line as <date and time>.
+    std::string AsGolden(std::string script) const {
+        for (const auto& [folder, token] :
+             {std::pair{Lower((Cd() / "data").string()) + "\\", std::string("@DATA@/")},
+              std::pair{Lower(Temp().string()) + "\\", std::string("@TEMP@/")}}) {
+            script = testing::ReplaceAll(std::move(script), folder, token);
+        }
+        return testing::WithoutDate(std::move(script));
+    }
+
+    testing::TempDir root;
+    std::map<std::string, std::string> env;
+};
+
+TEST_F(WindowsResponseMode, WritesTheSampleScriptOfThePosixBuildWithThePlatformFromTheRegistry) {
+    InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}, {L"DBName", {REG_SZ, L"HRDEMO"}}});
+    const ProgramResult run = RunResponse(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              InTextMode("Loadwright Scripts Created: SCHEMAGEN created the following Loadwright script "
+                         "files in " +
+                         testing::Upper((Cd() / "scripts").string()) + "\n\nHRDMOORA.LWS\n"));
+    const std::string script = ReadFile(Cd() / "scripts" / "HRDMOORA.LWS");
+    // The POSIX build names each data file in the case the CD holds it, which
+    // only a file system that tells case apart needs; this one names it as
+    // the script forms it.
+    std::string golden = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "tests/data/app/sample-oracle-demo.LWS");
+    constexpr std::string_view kInput = "set input @DATA@/";
+    for (std::size_t at = golden.find(kInput); at != std::string::npos; at = golden.find(kInput, at)) {
+        at += kInput.size();
+        const std::size_t end = golden.find(';', at);
+        golden.replace(at, end - at, Lower(golden.substr(at, end - at)));
+    }
+    EXPECT_EQ(AsGolden(script), golden);
+    EXPECT_EQ(script.find("Demo-Pass"), std::string::npos) << "typed into the Oracle field, it is upper case";
+}
+
+// Without the key, or with a value that is no plain string, the platform
+// dialog asks, and a response file without Platform= cannot answer it.
+TEST_F(WindowsResponseMode, AKeyWithoutAPlainStringGivesNoPlatform) {
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "an expandable string" : "no key");
+        if (installed) InstallToolSet({{L"DBType", {REG_EXPAND_SZ, L"ORACLE"}}});
+        const ProgramResult run = RunResponse(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_THAT(run.err, HasSubstr("Platform"));
+        EXPECT_FALSE(fs::exists(Cd() / "scripts" / "HRDMOORA.LWS"));
+    }
+}
+
+// The script is text in the ANSI code page (1252 under Wine): a character it
+// holds is written as its byte there; one it has not is refused, naming the
+// field, and nothing is written.
+TEST_F(WindowsResponseMode, WritesTheCodePagesBytesAndRefusesWhatItCannotHold) {
+    ASSERT_EQ(::GetACP(), 1252U) << "the test's characters are chosen for code page 1252";
+    InstallToolSet({{L"DBType", {REG_SZ, L"INFORMIX"}}});
+    const std::string setup =
+        "[Setup]\nApplications=PY-ENG\nMergeDbFiles=0\n[Parameters]\nAccessPassword=x\n";
+
+    ProgramResult run = RunResponse(setup + "ConnectId=Jos\xC3\xA9\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string script = ReadFile(Cd() / "scripts" / "HRDMOINF.LWS");
+    EXPECT_THAT(script, HasSubstr("Jos\xE9"));
+    EXPECT_EQ(script.find("Jos\xC3\xA9"), std::string::npos) << "not UTF-8";
+
+    fs::remove(Cd() / "scripts" / "HRDMOINF.LWS");
+    run = RunResponse(setup + "ConnectId=\xCE\xA9mega\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("The Connect ID field holds a character that the system's code page"));
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(Cd() / "scripts" / "HRDMOINF.LWS"));
+}
+
+// A start path with a blank is replaced by its short form, so that no folder
+// the script names holds one.
+TEST_F(WindowsResponseMode, TakesTheShortFormOfAStartPathWithABlank) {
+    const std::string response = SampleWithoutPlatform();
+    const fs::path spaced = root.path() / "product cd";
+    fs::rename(Cd(), spaced);
+    InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}});
+    const std::vector<std::string> arguments{(spaced / "setup" / "setup.inf").string(), "/S", "--response",
+                                             root.Write("run.rsp", response).string(), "--password-stdin"};
+    const ProgramResult run = testing::RunSchemagen(arguments, env, "Demo-Pass\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string script = ReadFile(spaced / "scripts" / "HRDMOORA.LWS");
+    for (std::size_t at = script.find("set input "); at != std::string::npos;
+         at = script.find("set input ", at + 1)) {
+        const std::string line = script.substr(at, script.find('\r', at) - at);
+        EXPECT_EQ(line.find(' ', 10), std::string::npos) << line;
+    }
+}
+
+TEST_F(WindowsResponseMode, EndsAtOnceWithoutATemporaryFolder) {
+    env = {{"APPDATA", (root.path() / "appdata").string()}};
+    const ProgramResult run = RunResponse(SampleWithoutPlatform());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, InTextMode("Zentrik Database Setup: Error - TEMP Environment Varible not set.\n"
+                                  "Please correct this and run SETUP again.\n"));
+}
+
+TEST_F(WindowsResponseMode, WithoutAResponseFileSaysItHasNoWindow) {
+    const ProgramResult run = testing::RunSchemagen({(Cd() / "setup" / "setup.inf").string(), "/S"}, env, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, HasSubstr("--response"));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+}  // namespace
+}  // namespace schemagen
