@@ -33,15 +33,19 @@ function(schemagen_assert_no_qt name)
   endif()
 endfunction()
 
-# schemagen_test(<name> DEPENDS <libs...>)
+# schemagen_test(<name> DEPENDS <libs...> [PROPERTIES <test properties...>])
 # One test executable per test folder, from every *Test.cpp in it and in its
 # posix/ or win32/ subfolder (the tests of one half of the system only).
 function(schemagen_test name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*Test.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE SCHEMAGEN_SOURCE_DIR="${SCHEMAGEN_HOST_DRIVE}${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()

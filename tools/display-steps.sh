@@ -8,7 +8,9 @@
 #   wine_virtual_desktop W H  makes every program of the prefix in WINEPREFIX
 #                             run in a Wine virtual desktop of W x H: windows
 #                             get title bars and the focus does not follow
-#                             the pointer, without a window manager
+#                             the pointer, without a window manager; ends the
+#                             prefix's wineserver when it changed the setting
+#                             (wine_start starts it again)
 #   wine_fonts                copies the fonts Wine ships into the prefix, so
 #                             that text is drawn in the dialog font's metrics
 
@@ -50,6 +52,7 @@ wine_virtual_desktop() {
     display_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     display_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$size" /f >/dev/null 2>&1
     # The desktop is chosen when the server starts it: start afresh.
+    wineserver -k 2>/dev/null || true
     wineserver -w
 }
 

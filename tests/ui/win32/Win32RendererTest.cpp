@@ -413,6 +413,8 @@ TEST_F(Win32RendererTest, ModalFormsDisableTheirOwnerAndTakeTheKeys) {
         s.test->Settle();
         *s.keysBelowIgnored = s.test->form.box.text().empty();
         s.test->Press(VK_RETURN);
+        // Never a loop without end: a key that went astray fails the test.
+        if (s.dialog->visible()) s.dialog->Hide();
     });
     dialog.ShowModal();
     current = nullptr;
