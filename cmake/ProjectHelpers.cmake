@@ -1,9 +1,11 @@
 # schemagen_library(<name> DEPENDS <libs...>)
-# Builds the folder's sources into one static library. The repository root is
-# the include root, so headers are included as "setup/state/SetupState.h".
+# Builds the folder's sources into one static library, with those of its
+# posix/ or win32/ half for the system built for. The repository root is the
+# include root, so headers are included as "setup/state/SetupState.h".
 function(schemagen_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

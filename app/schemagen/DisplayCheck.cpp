@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "setup/platform/PosixPipes.h"
+#include "setup/platform/posix/PosixPipes.h"
 
 namespace schemagen {
 namespace {

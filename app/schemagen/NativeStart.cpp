@@ -8,14 +8,18 @@
 
 namespace schemagen {
 
-NativeStart::NativeStart(SetupState& state, std::ostream& err) : registry_(RegistryFilePath(env_)) {
-    for (const std::string& problem : LoadProgramSettingsInto(state, env_)) err << "schemagen: " << problem << '\n';
+NativeStart::NativeStart(SetupState& state, std::ostream& err) : registry_(OpenSystemRegistry(env_)) {
+    for (const std::string& problem : LoadProgramSettingsInto(state, env_))
+        err << "schemagen: " << problem << '\n';
 }
 
 StartupServices NativeStart::Services(std::string commandLine) {
-    return StartupServices{std::move(commandLine), env_,
-                           fileSystem_,            registry_,
-                           PathStyle::Native(),    AutomationContext::FromEnvironment(env_)};
+    return StartupServices{std::move(commandLine),
+                           env_,
+                           fileSystem_,
+                           *registry_,
+                           PathStyle::Native(),
+                           AutomationContext::FromEnvironment(env_)};
 }
 
 }  // namespace schemagen

@@ -5,7 +5,7 @@
 
 #include "setup/platform/Environment.h"
 #include "setup/platform/FileSystem.h"
-#include "setup/platform/RegistryFile.h"
+#include "setup/platform/Registry.h"
 #include "setup/window/frmDbPrompt.h"
 
 namespace schemagen {
@@ -13,7 +13,7 @@ namespace schemagen {
 struct SetupState;
 
 // What both modes start from on this machine: the process's environment,
-// the file system and the registry file, with the program settings loaded.
+// the file system and the registry, with the program settings loaded.
 class NativeStart {
 public:
     // Loads the program settings into the state; a problem with them is a
@@ -28,7 +28,7 @@ public:
 private:
     ProcessEnvironment env_;
     NativeFileSystem fileSystem_;
-    RegistryFile registry_;
+    std::unique_ptr<Registry> registry_;
 };
 
 }  // namespace schemagen

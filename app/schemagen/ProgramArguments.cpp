@@ -12,8 +12,8 @@ namespace {
 
 constexpr long long kMaxMergeLimitSeconds = 7LL * 24 * 3600;
 
-const std::vector<std::string_view> kOptions = {"--help", "--version", "--response", "--password-stdin",
-                                                "--check", "--merge-timeout"};
+const std::vector<std::string_view> kOptions = {"--help",           "--version", "--response",
+                                                "--password-stdin", "--check",   "--merge-timeout"};
 
 // The options QApplication takes out of the window's arguments (Qt 6, the xcb
 // platform's among them), which it accepts after one dash or two.
@@ -273,7 +273,8 @@ Example:
 
 std::string ProgramVersionText() {
     return std::string("schemagen (") + kProgramTitle + ") " + std::to_string(kProgramVersion.major) + "." +
-           std::to_string(kProgramVersion.minor) + " build " + std::to_string(kProgramVersion.revision) + "\n";
+           std::to_string(kProgramVersion.minor) + " build " + std::to_string(kProgramVersion.revision) +
+           "\n";
 }
 
 }  // namespace schemagen

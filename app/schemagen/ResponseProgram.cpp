@@ -45,8 +45,8 @@ int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::o
 
     SetupState state;
     NativeStart start(state, err);
-    return RunResponseFile(run, state, start.Services(CommandLineFromArguments(arguments.windowArguments)), out,
-                           err);
+    return RunResponseFile(run, state, start.Services(CommandLineFromArguments(arguments.windowArguments)),
+                           out, err);
 }
 
 }  // namespace schemagen

@@ -3,12 +3,15 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/schemagen/NativeStart.h"
 #include "app/schemagen/WindowProgram.h"
+#include "setup/platform/ProcessStart.h"
 #include "setup/response/SaveAnswers.h"
 #include "setup/startup/CommandLine.h"
 #include "setup/state/SetupState.h"
@@ -37,7 +40,14 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
     // Places are scaled by the display's own dots per inch, not by the system
     // stretching a 96-dpi window (the manifest says so too).
     SetProcessDPIAware();
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // A console made for this program alone (started from Explorer) would
+    // stand empty beside the window; one shared with a command prompt stays.
+    DWORD consoleProcesses[2];
+    if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
+    // The arguments before "--" as the system's UTF-16 command line has them
+    // (argv holds them in the 8-bit code page), and those after it.
+    std::vector<std::string> arguments = ProcessArguments(argc, argv);
+    arguments.resize(std::min(arguments.size(), static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
     arguments.insert(arguments.end(), options.argumentsAfterOptions.begin(),
                      options.argumentsAfterOptions.end());
     const std::string commandLine = CommandLineFromArguments(arguments);

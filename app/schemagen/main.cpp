@@ -1,7 +1,4 @@
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +7,19 @@
 #include <variant>
 #include <vector>
 
-#include "app/schemagen/DisplayCheck.h"
 #include "app/schemagen/ProgramArguments.h"
 #include "app/schemagen/ResponseProgram.h"
 #include "app/schemagen/WindowProgram.h"
 #include "setup/platform/Environment.h"
+#include "setup/platform/ProcessStart.h"
+#ifndef _WIN32
+#include "app/schemagen/DisplayCheck.h"
+#endif
 
 namespace {
+
+// The run-time library's descriptor of standard input, on either system.
+constexpr int kStandardInput = 0;
 
 // What was written to standard output must have arrived (a full disk, a
 // closed pipe): a run whose output was lost ends with status 1, as hashfix's does.
@@ -35,9 +38,9 @@ int CheckedOutput(int status) {
 int main(int argc, char** argv) {
     // A file size limit must fail the write, which the Create Scripts command
     // reports, rather than kill the program without a word.
-    std::signal(SIGXFSZ, SIG_IGN);
+    schemagen::PrepareConsoleProcess();
     using schemagen::ProgramArguments;
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> arguments = schemagen::ProcessArguments(argc, argv);
     const auto parsed = schemagen::ParseProgramArguments(arguments);
     if (const auto* error = std::get_if<schemagen::ArgumentError>(&parsed)) {
         std::cerr << "schemagen: " << error->message << '\n';
@@ -53,16 +56,18 @@ int main(int argc, char** argv) {
             return CheckedOutput(0);
         case ProgramArguments::Mode::Response:
             // No QApplication here: this mode needs neither a display nor a Qt platform plugin.
-            return CheckedOutput(schemagen::RunResponseMode(program, std::cout, std::cerr, STDIN_FILENO));
+            return CheckedOutput(schemagen::RunResponseMode(program, std::cout, std::cerr, kStandardInput));
         case ProgramArguments::Mode::Window:
             break;
     }
+#ifndef _WIN32
     // Qt would abort without a word of use; say what the choices are instead.
     if (const auto problem = schemagen::DisplayProblem(schemagen::ProcessEnvironment(), program.qtPlatform,
                                                        program.qtDisplay)) {
         std::cerr << *problem << '\n';
         return schemagen::kExitLoadError;
     }
+#endif
     // Qt sees the arguments before "--" only, so that none behind it is taken
     // for one of its options.
     std::vector<char*> qtArgv(argv, argv + (argc > 0 ? 1 : 0) + program.optionsEnd);

@@ -1,17 +1,12 @@
 #include "setup/merge/MergeSession.h"
 
-#include <poll.h>
-
-#include <cerrno>
-
 #include "setup/platform/Automation.h"
-#include "setup/platform/PosixPipes.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
 
-int MergeNotificationDescriptor(const SetupState& state) {
-    return state.mergeServer ? state.mergeServer->NotificationDescriptor() : -1;
+Watchable* MergeNotificationSource(const SetupState& state) {
+    return state.mergeServer ? state.mergeServer->NotificationSource() : nullptr;
 }
 
 MergeDispatch DispatchMergeNotifications(SetupState& state, const MergeClickHandler& onClick) {
@@ -38,18 +33,17 @@ MergeDispatch DispatchMergeNotifications(SetupState& state, const MergeClickHand
 
 MergeDispatch WaitForMergeNotifications(SetupState& state, std::chrono::milliseconds limit,
                                         const MergeClickHandler& onClick) {
-    const posix::Clock::time_point deadline = posix::Clock::now() + limit;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + limit;
     for (;;) {
-        const int fd = MergeNotificationDescriptor(state);
-        if (fd < 0) return MergeDispatch{0, true};
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, posix::MillisecondsUntil(deadline));
-        if (ready < 0 && errno != EINTR) return MergeDispatch{0, true};
-        if (ready > 0) {
+        Watchable* source = MergeNotificationSource(state);
+        if (!source) return MergeDispatch{0, true};
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (source->WaitForNews(std::max(left, std::chrono::milliseconds(0)))) {
             const MergeDispatch dispatch = DispatchMergeNotifications(state, onClick);
             if (dispatch.clicks > 0 || dispatch.serverEnded) return dispatch;
         }
-        if (posix::Clock::now() >= deadline) return MergeDispatch{};
+        if (Clock::now() >= deadline) return MergeDispatch{};
     }
 }
 

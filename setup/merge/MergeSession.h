@@ -14,9 +14,9 @@ struct SetupState;
 
 // What a running merge asks of the main window and its host.
 //
-// While state.mergeServer lives, the host watches MergeNotificationDescriptor
-// (a socket notifier in the Qt host, a wait loop with a time limit in the
-// batch host) and, when it is readable, calls DispatchMergeNotifications on
+// While state.mergeServer lives, the host watches MergeNotificationSource
+// (from its event loop in a window host, with a wait loop and a time limit in
+// the batch host) and, when it has news, calls DispatchMergeNotifications on
 // the window thread. Each click the merge program reports arrives as a call of
 // the click handler with the window handle it clicked; the window fires the
 // Click of its control with that handle, and btnDAT's Click runs CompleteMerge.
@@ -24,9 +24,9 @@ struct SetupState;
 // Called with the window handle of the control the merge program clicked.
 using MergeClickHandler = std::function<void(std::int32_t windowHandle)>;
 
-// The descriptor to watch; -1 when there is no merge program to hear from
-// (none started, or it has ended): the host then stops watching.
-int MergeNotificationDescriptor(const SetupState& state);
+// What to watch; null when there is no merge program to hear from (none
+// started, or it has ended): the host then stops watching.
+Watchable* MergeNotificationSource(const SetupState& state);
 
 struct MergeDispatch {
     int clicks = 0;            // clicks handed to the handler

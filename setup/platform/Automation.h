@@ -10,43 +10,14 @@
 #include <vector>
 
 #include "setup/platform/Environment.h"
-#include "setup/platform/PosixPipes.h"
 #include "setup/platform/Process.h"
+#include "setup/ui/Watchable.h"
 
 // Automation: objects of another program, created by class name and driven by
-// calling their methods and setting their properties by name.
-//
-// Registration. A server registers its classes when run with "/RegisterOnly":
-// one file per class, <class name>.ini, in $XDG_DATA_HOME/zentrik/automation/
-// (~/.local/share/zentrik/automation/ when XDG_DATA_HOME is unset, empty or
-// not absolute):
-//
-//     [Automation]
-//     Class=ZTDFM.Document
-//     Server="/absolute/path/of/the/server"
-//
-// Class names compare without regard to ASCII case, as the file name is found.
-//
-// Conversation. Creating an object starts the registered server with the one
-// argument "/Automation", XDG_DATA_HOME set to the folder the registration was
-// found under. Its standard input carries requests, its standard output
-// replies, descriptor 3 notifications; its standard error is this program's.
-// Every message is one line ending in LF:
-//
-//     server, once started:   READY <class name>
-//     request:                <id> CALL <member> [<value> ...]
-//                             <id> SET <member> <value>
-//     reply:                  <id> OK [<value>]
-//                             <id> ERR <number> <text value>
-//     notification (fd 3):    EVENT <name> [<value> ...]     e.g. EVENT Click 1234
-//
-// Ids count up from 1; a reply carries the id of its request, so a late reply
-// to a request that ran out of time is recognised and dropped. Values are
-// separated by one blank: true, false, a decimal 32-bit integer, or a text in
-// double quotes in which \\ \" \r \n \t and \xHH (two hex digits) stand for
-// themselves and every other byte stands as it is. Member and event names are
-// letters, digits and "_", beginning with a letter or "_". A server ends when
-// its standard input ends: that is how an object is released.
+// calling their methods and setting their properties by name. How a class is
+// registered and how its server is spoken to is the system's: see
+// setup/platform/posix/AutomationProtocol.h for the POSIX half. The Windows
+// half has no client yet: there every class counts as not registered.
 namespace schemagen {
 
 // The numbers of automation errors. A server answers with its own numbers for
@@ -114,64 +85,38 @@ std::optional<AutomationRegistration> FindAutomationRegistration(const Automatio
 std::optional<AutomationError> RegisterAutomationClass(const AutomationContext& context,
                                                        const AutomationRegistration& registration);
 
-struct AutomationCreation;
-
 // An object of a running server. Releasing it (destroying the last reference)
-// ends the conversation: the server's input is closed and the server is given
-// releaseLimit to end, then killed; it is always reaped.
+// ends the conversation: the server is told, given releaseLimit to end, then
+// ended; nothing of it stays behind.
 class AutomationObject {
 public:
-    AutomationObject(std::string className, int pid, posix::UniqueFd requests, posix::UniqueFd replies,
-                     posix::UniqueFd notifications, const AutomationContext& context);
-    ~AutomationObject();
-    AutomationObject(const AutomationObject&) = delete;
-    AutomationObject& operator=(const AutomationObject&) = delete;
-
-    const std::string& ClassName() const { return className_; }
-    int ProcessId() const { return pid_; }
-
-    // Calls a method by name and waits, at most callLimit, for its reply.
-    AutomationReply Call(std::string_view method, const std::vector<AutomationValue>& arguments = {});
-    // Sets a property by name.
-    std::optional<AutomationError> SetProperty(std::string_view property, const AutomationValue& value);
-
-    // The descriptor a host watches for notifications: readable when some have
-    // arrived or the server has gone. -1 once the server's notifications have
-    // ended: a host must then stop watching.
-    int NotificationDescriptor() const { return notifications_.Get(); }
-
     struct Notifications {
         std::vector<AutomationNotification> received;
         bool ended = false;  // the server has gone; no more will come
     };
+
+    virtual ~AutomationObject() = default;
+
+    virtual const std::string& ClassName() const = 0;
+    virtual int ProcessId() const = 0;
+
+    // Calls a method by name and waits, at most callLimit, for its reply.
+    virtual AutomationReply Call(std::string_view method, const std::vector<AutomationValue>& arguments) = 0;
+    AutomationReply Call(std::string_view method) { return Call(method, {}); }
+    // Sets a property by name.
+    virtual std::optional<AutomationError> SetProperty(std::string_view property,
+                                                       const AutomationValue& value) = 0;
+
+    // What a host watches for notifications: it has news when some have
+    // arrived or the server has gone. Null once the server's notifications
+    // have ended: a host must then stop watching.
+    virtual Watchable* NotificationSource() = 0;
     // The notifications that have arrived, without waiting. Lines the
     // protocol does not know are passed over.
-    Notifications ReadNotifications();
+    virtual Notifications ReadNotifications() = 0;
 
     // True once a reply or the notifications found the server gone.
-    bool ServerGone() const { return gone_; }
-
-private:
-    friend AutomationCreation CreateAutomationObject(std::string_view className,
-                                                     const AutomationContext& context);
-
-    AutomationReply Request(std::string_view verb, std::string_view member,
-                            const std::vector<AutomationValue>& values);
-    AutomationError Gone(std::string_view member) const;
-    void NoteGone();
-
-    std::string className_;
-    int pid_;
-    bool reaped_ = false;
-    bool gone_ = false;
-    posix::UniqueFd requests_;
-    posix::UniqueFd replies_;
-    posix::UniqueFd notifications_;
-    posix::LineReader replyReader_;
-    posix::LineReader notificationReader_;
-    std::int64_t nextId_ = 1;
-    std::chrono::milliseconds callLimit_;
-    std::chrono::milliseconds releaseLimit_;
+    virtual bool ServerGone() const = 0;
 };
 
 struct AutomationCreation {
@@ -182,12 +127,5 @@ struct AutomationCreation {
 // Creates an object of a registered class: starts its server and waits, at
 // most startLimit, for it to report ready.
 AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context);
-
-// The wire form of values, as described above.
-std::string FormatAutomationValue(const AutomationValue& value);
-// Reads blank-separated values from `text`; nullopt when one is malformed.
-std::optional<std::vector<AutomationValue>> ParseAutomationValues(std::string_view text);
-// Whether `name` may be a member or event name.
-bool IsAutomationName(std::string_view name);
 
 }  // namespace schemagen

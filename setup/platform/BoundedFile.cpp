@@ -1,23 +1,10 @@
 #include "setup/platform/BoundedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include "setup/platform/SystemFiles.h"
+#include "setup/platform/Utf8Paths.h"
 
 namespace schemagen {
 namespace {
-
-std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "no ordinary file";
-}
 
 std::optional<std::string> Fail(std::string* error, std::string reason) {
     if (error) *error = std::move(reason);
@@ -28,42 +15,35 @@ std::optional<std::string> Fail(std::string* error, std::string reason) {
 
 std::string SizeText(std::size_t bytes) {
     constexpr std::size_t kKiB = 1024;
-    if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+    if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0)
+        return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
     if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-OpenedFile OpenRegularFile(const std::filesystem::path& path) {
-    OpenedFile file;
-    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd || ::fstat(fd.Get(), &file.info) != 0) {
-        file.error = errno;
-    } else if (S_ISREG(file.info.st_mode)) {
-        file.fd = std::move(fd);
-    }
-    return file;
-}
-
 std::optional<std::string> ReadBoundedFile(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error) {
-    const OpenedFile file = OpenRegularFile(path);
-    // A socket cannot be opened at all; say what it is rather than ENXIO.
-    struct stat named {};
-    if (file.error == ENXIO && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-        return Fail(error, "it is " + KindOf(named.st_mode) + ", not a regular file");
-    }
-    if (file.error != 0) return Fail(error, std::strerror(file.error));
-    if (!file.fd) return Fail(error, "it is " + KindOf(file.info.st_mode) + ", not a regular file");
+    const system::ReadableFile file = system::OpenForReading(Utf8FromPath(path));
+    if (file.fd < 0 && !file.kind.empty()) return Fail(error, "it is " + file.kind + ", not a regular file");
+    if (file.fd < 0) return Fail(error, file.error.text);
+    // Closed on every way out; a failed close of a file only read loses nothing.
+    const struct Closer {
+        int fd;
+        ~Closer() {
+            FileError ignored;
+            system::CloseFile(fd, ignored);
+        }
+    } closer{file.fd};
     const std::string tooLarge = "it is larger than " + SizeText(maxBytes);
-    if (static_cast<unsigned long long>(file.info.st_size) > maxBytes) return Fail(error, tooLarge);
+    if (file.size > maxBytes) return Fail(error, tooLarge);
 
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(file.info.st_size));
+    bytes.reserve(static_cast<std::size_t>(file.size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(file.fd.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Fail(error, std::strerror(errno));
+        FileError readError;
+        const std::ptrdiff_t got = system::ReadSome(file.fd, buffer, sizeof buffer, readError);
+        if (got < 0) return Fail(error, readError.text);
         if (got == 0) break;
         // The file may grow while it is read; the limit holds all the same.
         if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) return Fail(error, tooLarge);

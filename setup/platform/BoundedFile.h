@@ -1,29 +1,14 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "setup/platform/PosixPipes.h"
-
 namespace schemagen {
 
-// A file named by path, opened for reading as every such file is: without
-// blocking, so that a FIFO or a device under the name stalls nothing (a
-// regular file's reads do not heed O_NONBLOCK), and its type taken from the
-// open descriptor rather than from the name, which may change meanwhile.
-struct OpenedFile {
-    posix::UniqueFd fd;   // open only when the file is a regular one
-    int error = 0;        // errno's value when the open or the fstat failed
-    struct stat info {};  // what the fstat found: a caller names what is no regular file
-};
-OpenedFile OpenRegularFile(const std::filesystem::path& path);
-
 // Reads the whole of a file named by path, as every file the programs read
-// by path is read: opened by OpenRegularFile, so that a FIFO or a device
+// by path is read: opened without waiting, so that a FIFO or a device
 // named by mistake (or on purpose) cannot stall the run; and refused when it
 // holds more than maxBytes, so that /dev/zero or a runaway file cannot fill
 // the memory.

@@ -1,19 +1,11 @@
 #include "setup/platform/Environment.h"
 
-#include <cstdlib>
-
 namespace schemagen {
 
 std::optional<std::string> Environment::GetNonEmpty(std::string_view name) const {
     std::optional<std::string> value = Get(name);
     if (value && value->empty()) return std::nullopt;
     return value;
-}
-
-std::optional<std::string> ProcessEnvironment::Get(std::string_view name) const {
-    const std::string key(name);
-    if (const char* value = std::getenv(key.c_str())) return std::string(value);
-    return std::nullopt;
 }
 
 MapEnvironment::MapEnvironment(std::map<std::string, std::string, std::less<>> values)

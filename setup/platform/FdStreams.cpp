@@ -1,12 +1,9 @@
 #include "setup/platform/FdStreams.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
-#include "setup/platform/BoundedFile.h"
+#include "setup/platform/SystemFiles.h"
 
 namespace schemagen {
 
@@ -15,51 +12,52 @@ FileError LastFileError() {
     return FileError{number, std::strerror(number)};
 }
 
-FdInputBuffer::~FdInputBuffer() { Close(); }
+FdInputBuffer::~FdInputBuffer() {
+    Close();
+}
 
 bool FdInputBuffer::Open(const std::string& path) {
     Close();
     error_ = {};
-    OpenedFile file = OpenRegularFile(path);
-    if (file.error != 0) {
-        error_ = {file.error, std::strerror(file.error)};
+    const system::ReadableFile file = system::OpenForReading(path);
+    if (file.fd < 0 && file.kind.empty()) {
+        error_ = file.error;
         return false;
     }
-    if (!file.fd) {
+    if (file.fd < 0) {
         error_ = {EINVAL, "Not a regular file"};
         return false;
     }
-    fd_ = file.fd.Release();
+    fd_ = file.fd;
     setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
 }
 
 bool FdInputBuffer::Close() {
     if (fd_ < 0) return true;
-    const int result = ::close(fd_);
+    FileError error;
+    const bool closed = system::CloseFile(fd_, error);
     fd_ = -1;
-    return result == 0;
+    if (!closed) errno = error.number;
+    return closed;
 }
 
 FdInputBuffer::int_type FdInputBuffer::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (fd_ < 0 || failed()) return traits_type::eof();
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got > 0) {
-            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-            return traits_type::to_int_type(*gptr());
-        }
-        if (got == 0) return traits_type::eof();
-        if (errno == EINTR) continue;
-        error_ = LastFileError();
-        return traits_type::eof();
-    }
+    const std::ptrdiff_t got = system::ReadSome(fd_, buffer_.data(), buffer_.size(), error_);
+    if (got <= 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+    return traits_type::to_int_type(*gptr());
 }
 
-FdOutputBuffer::FdOutputBuffer() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+FdOutputBuffer::FdOutputBuffer() {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
 
-FdOutputBuffer::~FdOutputBuffer() { Close(); }
+FdOutputBuffer::~FdOutputBuffer() {
+    Close();
+}
 
 void FdOutputBuffer::Attach(int fd) {
     Discard();
@@ -70,24 +68,21 @@ void FdOutputBuffer::Attach(int fd) {
 
 bool FdOutputBuffer::SyncToDisk() {
     if (fd_ < 0 || !Flush()) return false;
-    while (::fsync(fd_) != 0) {
-        if (errno == EINTR) continue;
-        error_ = LastFileError();
-        return false;
-    }
-    return true;
+    return system::SyncToDisk(fd_, error_);
 }
 
 void FdOutputBuffer::Discard() {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    if (fd_ >= 0) ::close(fd_);
+    FileError ignored;
+    if (fd_ >= 0) system::CloseFile(fd_, ignored);
     fd_ = -1;
 }
 
 bool FdOutputBuffer::Close() {
     if (fd_ < 0) return !failed();
     Flush();
-    if (::close(fd_) != 0 && !failed()) error_ = LastFileError();
+    FileError error;
+    if (!system::CloseFile(fd_, error) && !failed()) error_ = error;
     fd_ = -1;
     return !failed();
 }
@@ -95,25 +90,18 @@ bool FdOutputBuffer::Close() {
 bool FdOutputBuffer::WriteAll(const char* data, std::size_t size) {
     if (failed() || fd_ < 0) return false;
     while (size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error_ = LastFileError();
-            return false;
-        }
+        const std::ptrdiff_t written = system::WriteSome(fd_, data, size, error_);
+        if (written < 0) return false;
         data += written;
         size -= static_cast<std::size_t>(written);
         written_ += static_cast<std::uint64_t>(written);
     }
-#ifdef __linux__
-    // Only a start: errors, if any, are the final fsync's to report.
+    // Only a start: errors, if any, are the final sync's to report.
     constexpr std::uint64_t kWriteBehindStep = 8 * 1024 * 1024;
     if (written_ - writtenBehind_ >= kWriteBehindStep) {
-        ::sync_file_range(fd_, static_cast<off64_t>(writtenBehind_), static_cast<off64_t>(written_ - writtenBehind_),
-                          SYNC_FILE_RANGE_WRITE);
+        system::StartWritingBehind(fd_, writtenBehind_, written_ - writtenBehind_);
         writtenBehind_ = written_;
     }
-#endif
     return true;
 }
 
@@ -132,7 +120,9 @@ FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
     return traits_type::not_eof(c);
 }
 
-int FdOutputBuffer::sync() { return Flush() ? 0 : -1; }
+int FdOutputBuffer::sync() {
+    return Flush() ? 0 : -1;
+}
 
 std::streamsize FdOutputBuffer::xsputn(const char* data, std::streamsize count) {
     const auto size = static_cast<std::size_t>(count);

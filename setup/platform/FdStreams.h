@@ -78,7 +78,7 @@ private:
 
     int fd_ = -1;
     FileError error_;
-    std::uint64_t written_ = 0;       // bytes written to the descriptor
+    std::uint64_t written_ = 0;        // bytes written to the descriptor
     std::uint64_t writtenBehind_ = 0;  // of which the system was asked to put on the disk
     std::array<char, 64 * 1024> buffer_{};
 };

@@ -1,12 +1,8 @@
 #include "setup/platform/FileSearch.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "setup/platform/TextRules.h"
 #include "setup/platform/PathStyle.h"
-
-namespace fs = std::filesystem;
+#include "setup/platform/SystemFiles.h"
+#include "setup/platform/TextRules.h"
 
 namespace schemagen {
 namespace {
@@ -17,36 +13,6 @@ char FoldAscii(char c) {
 
 bool SameChar(char a, char b, bool ignoreCase) {
     return a == b || (ignoreCase && FoldAscii(a) == FoldAscii(b));
-}
-
-// Lists the folder without throwing; the name is cut from the entry's own path
-// so that a large folder costs no extra allocation per name.
-template <typename Visit>
-void ListFolder(const std::string& folder, Visit&& visit) {
-    if (folder.empty()) return;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    const fs::directory_iterator end;
-    while (!ec && it != end) {
-        const fs::directory_entry& entry = *it;
-        std::string_view name = entry.path().native();
-        if (const std::size_t slash = name.rfind(fs::path::preferred_separator);
-            slash != std::string_view::npos) {
-            name.remove_prefix(slash + 1);
-        }
-        visit(entry, name);
-        it.increment(ec);
-    }
-}
-
-bool IsFolder(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_directory(ec);
-}
-
-bool IsFile(const fs::directory_entry& entry) {
-    std::error_code ec;
-    return entry.is_regular_file(ec);
 }
 
 }  // namespace
@@ -74,15 +40,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name, bool ignoreC
     return p == pattern.size();
 }
 
-void ForEachMatch(const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
-                  const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit) {
-    ListFolder(folder, [&](const fs::directory_entry& entry, std::string_view name) {
-        if (!WildcardMatch(pattern, name, options.ignoreCase)) return;
-        const bool folderEntry = IsFolder(entry);
-        visit(name, folderEntry, !folderEntry && IsFile(entry));
-    });
-}
-
 std::vector<FileSearchEntry> SearchFolder(const std::string& folder, std::string_view pattern,
                                           const FileSearchOptions& options) {
     std::vector<FileSearchEntry> found;
@@ -93,19 +50,16 @@ std::vector<FileSearchEntry> SearchFolder(const std::string& folder, std::string
 }
 
 std::optional<std::string> FindFileCaseInsensitive(const std::string& folder, std::string_view name) {
-    if (folder.empty() || name.empty() ||
-        name.find(fs::path::preferred_separator) != std::string_view::npos) {
+    if (folder.empty() || name.empty() || name.find_first_of("/\\") != std::string_view::npos)
         return std::nullopt;
-    }
     const PathStyle& style = PathStyle::Native();
-    std::error_code ec;
     std::string exact = style.Join(folder, name);
-    if (fs::is_regular_file(exact, ec)) return exact;
+    if (system::IsRegularFile(exact)) return exact;
 
     std::optional<std::string> best;
-    ListFolder(folder, [&](const fs::directory_entry& entry, std::string_view candidate) {
-        if (!EqualsIgnoreCase(candidate, name) || (best && candidate >= *best)) return;
-        if (IsFile(entry)) best = std::string(candidate);
+    ForEachMatch(folder, "*", {}, [&](std::string_view candidate, bool, bool isFile) {
+        if (isFile && EqualsIgnoreCase(candidate, name) && (!best || candidate < *best))
+            best = std::string(candidate);
     });
     if (!best) return std::nullopt;
     return style.Join(folder, *best);

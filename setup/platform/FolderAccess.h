@@ -46,12 +46,12 @@ public:
     virtual std::optional<FolderError> CreateFolder(const std::string& path) = 0;
 };
 
-// The file system of this machine (POSIX).
+// The file system of this machine.
 //
-// Drives: the root, the home folder, and the mounted file systems a person
-// picks from: what is mounted at /mnt/<name>, /media/<name>,
-// /media/<user>/<name> or /run/media/<user>/<name>, and any other mount of a
-// removable block device. The mount table is read again on
+// On Windows the drives are the system's drive letters ("C:\\"), and the
+// sources below are not used. On POSIX: drives are the root, the home folder, and the mounted file systems a
+// person picks from: what is mounted at /mnt/<name>, /media/<name>, /media/<user>/<name> or
+// /run/media/<user>/<name>, and any other mount of a removable block device. The mount table is read again on
 // every call, so media plugged in later appear at the next showing.
 // Subfolders are sorted without regard to ASCII case; hidden folders (a name
 // beginning with ".") are left out of the list, though they can be typed.
@@ -77,6 +77,10 @@ private:
 
     Sources sources_;
 };
+
+// Names as a folder list sorts them: without regard to the case of ASCII
+// letters, the shorter first, exact text on ties.
+bool FolderNameBefore(const std::string& a, const std::string& b);
 
 // The text as an absolute folder path in normal form: a relative text is taken
 // below base (itself absolute); "." parts, repeated and trailing slashes go, and

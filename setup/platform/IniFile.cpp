@@ -6,7 +6,8 @@ namespace schemagen {
 namespace {
 
 std::string_view Unquote(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
     }
     return value;
@@ -54,8 +55,8 @@ IniFile IniFile::Parse(std::string_view text) {
             continue;
         }
         Entry entry{currentSection, std::string(TrimBlanks(line.substr(0, equals))),
-                    std::string(Unquote(TrimBlanks(line.substr(equals + 1)))), std::string(line.substr(equals + 1)),
-                    lineNumber};
+                    std::string(Unquote(TrimBlanks(line.substr(equals + 1)))),
+                    std::string(line.substr(equals + 1)), lineNumber};
         ini.firstEntry_.try_emplace(LookupKey(entry.section, entry.key), ini.entries_.size());
         ini.entries_.push_back(std::move(entry));
     }

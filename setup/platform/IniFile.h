@@ -35,7 +35,8 @@ public:
         std::string section;  // as written
         std::string key;      // as written
         std::string value;
-        std::string rawValue;  // the text behind "=", blanks and quotes kept, for readers with rules of their own
+        std::string
+            rawValue;  // the text behind "=", blanks and quotes kept, for readers with rules of their own
         int line = 0;  // from 1
     };
     struct Section {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <signal.h>
-
 #include <string>
 
 namespace schemagen {
@@ -11,7 +9,9 @@ namespace schemagen {
 // the signal end the program as its default action would (status 128 + the
 // signal's number). The handlers are installed with the first pending file;
 // a signal ignored by then (as under nohup) stays ignored, and one that
-// another part of the program handles keeps its handler.
+// another part of the program handles keeps its handler. On Windows Ctrl+C,
+// Ctrl+Break and the closing of the console do the same, and the program
+// ends as the system ends it.
 class PendingFile {
 public:
     PendingFile() = default;
@@ -27,20 +27,6 @@ public:
 
 private:
     int slot_ = -1;
-};
-
-// Holds SIGINT, SIGTERM and SIGHUP back in this thread while it lives, so
-// that no signal comes between creating a file and tracking it; one that
-// arrives meanwhile is handled when it ends.
-class TerminationSignalsHeld {
-public:
-    TerminationSignalsHeld();
-    ~TerminationSignalsHeld();
-    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
-    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
 };
 
 }  // namespace schemagen

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "setup/platform/PosixPipes.h"
+#include "setup/platform/SystemHandle.h"
 
 namespace schemagen {
 
@@ -29,18 +29,19 @@ struct ProcessError {
 class DetachedProcess {
 public:
     DetachedProcess() = default;
-    DetachedProcess(int pid, posix::UniqueFd exitWatch) : pid_(pid), exitWatch_(std::move(exitWatch)) {}
+    DetachedProcess(int pid, SystemHandle exitWatch) : pid_(pid), exitWatch_(std::move(exitWatch)) {}
 
     bool Started() const { return pid_ > 0; }
     int Id() const { return pid_; }
     // True once the program has ended, or when nothing was started; waits at
-    // most `limit`. The program counts as ended when it and every program it
-    // started in turn have closed the descriptor it was given for this (3).
+    // most `limit`. On POSIX the program counts as ended when it and every
+    // program it started in turn have closed the descriptor it was given for
+    // this (3); on Windows when its process has ended.
     bool WaitForExit(std::chrono::milliseconds limit);
 
 private:
     int pid_ = -1;
-    posix::UniqueFd exitWatch_;
+    SystemHandle exitWatch_;
 };
 
 struct DetachedStart {
@@ -48,12 +49,13 @@ struct DetachedStart {
     DetachedProcess process;
 };
 
-// Starts a program and does not wait for it: hidden, as there is no window to
-// show, in a session of its own, standard input, output and error on
-// /dev/null. The program is started through an intermediate process that ends
-// at once, so it is no child of this one and never stays behind as a zombie;
-// SIGCHLD and the other children are left alone. Fails when the program cannot
-// be executed (a missing file, no execute permission, ...).
+// Starts a program and does not wait for it: hidden, with its standard
+// input, output and error on the null device. On POSIX it has no window to
+// hide: it runs in a session of its own, started through an intermediate
+// process that ends at once, so it is no child of this one and never stays
+// behind as a zombie; SIGCHLD and the other children are left alone. On
+// Windows its window is hidden and it gets no console. Fails when the
+// program cannot be executed (a missing file, no execute permission, ...).
 DetachedStart StartDetached(const ProcessStart& start);
 
 }  // namespace schemagen

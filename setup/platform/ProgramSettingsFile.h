@@ -9,9 +9,10 @@
 
 namespace schemagen {
 
-// Where the settings file is looked for: SCHEMAGEN_CONFIG, else
-// $XDG_CONFIG_HOME/zentrik/schemagen.ini, else ~/.config/zentrik/schemagen.ini.
-// Empty when none of the variables gives a place.
+// Where the settings file is looked for: SCHEMAGEN_CONFIG, else on POSIX
+// $XDG_CONFIG_HOME/zentrik/schemagen.ini, else ~/.config/zentrik/schemagen.ini;
+// on Windows Zentrik\schemagen.ini in the user's application data folder
+// (the roaming one, %APPDATA%). Empty when no place is known.
 std::filesystem::path ProgramSettingsPath(const Environment& env);
 
 struct LoadedSettings {

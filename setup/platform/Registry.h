@@ -7,6 +7,8 @@
 
 namespace schemagen {
 
+class Environment;
+
 // The reader takes plain strings only: every other form a value can have
 // (expandable and multiple strings, numbers, binary data) is Other.
 enum class RegistryValueType { String, Other };
@@ -33,6 +35,10 @@ public:
     // matched without regard to case; nullptr when it cannot be opened.
     virtual std::unique_ptr<RegistryKey> OpenCurrentUserKey(std::string_view subKey) const = 0;
 };
+
+// The registry of this machine: on Windows the system's own; on POSIX the
+// registry file of setup/platform/RegistryFile.h, found from the environment.
+std::unique_ptr<Registry> OpenSystemRegistry(const Environment& environment);
 
 // Reads a plain string value into target, up to its first NUL character, and
 // returns true; a missing value, or one of any other type, leaves target

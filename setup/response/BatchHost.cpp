@@ -1,7 +1,5 @@
 #include "setup/response/BatchHost.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -53,31 +51,19 @@ void BatchHost::ShowModal(Form& form) {
     form.Hide();
 }
 
-void BatchHost::WatchDescriptor(int descriptor, std::function<void()> onReadable) {
-    watched_ = descriptor;
-    onReadable_ = descriptor >= 0 ? std::move(onReadable) : nullptr;
+void BatchHost::Watch(Watchable* source, std::function<void()> onNews) {
+    watched_ = source;
+    onNews_ = source ? std::move(onNews) : nullptr;
 }
 
 BatchHost::WaitResult BatchHost::WaitForWatched(std::chrono::milliseconds limit) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + limit;
-    for (;;) {
-        if (watched_ < 0 || !onReadable_) return WaitResult::NothingWatched;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const int timeout =
-            left.count() > 0 ? static_cast<int>(std::min<long long>(left.count(), 1 << 30)) : 0;
-        pollfd p{watched_, POLLIN, 0};
-        const int ready = poll(&p, 1, timeout);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready != 0) {
-            // The handler may end the watch (the completion click does), so it
-            // runs from a copy.
-            const std::function<void()> handler = onReadable_;
-            handler();
-            return WaitResult::Handled;
-        }
-        if (Clock::now() >= deadline) return WaitResult::TimedOut;
-    }
+    if (!watched_ || !onNews_) return WaitResult::NothingWatched;
+    if (!watched_->WaitForNews(limit)) return WaitResult::TimedOut;
+    // The handler may end the watch (the completion click does), so it runs
+    // from a copy.
+    const std::function<void()> handler = onNews_;
+    handler();
+    return WaitResult::Handled;
 }
 
 }  // namespace schemagen

@@ -24,18 +24,18 @@ public:
     void ProcessEvents() override {}
     void SetBusyPointer(bool busy) override { busy_ = busy; }
     void ShowModal(Form& form) override;
-    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override;
+    void Watch(Watchable* source, std::function<void()> onNews) override;
 
     // Answers each modal form; a form still shown afterwards is hidden again
     // (closed unanswered).
     void SetModalHandler(std::function<void(Form&)> handler) { modalHandler_ = std::move(handler); }
 
     enum class WaitResult {
-        Handled,         // the descriptor was readable and its handler ran
+        Handled,         // the source had news and its handler ran
         TimedOut,        // nothing arrived within the limit
-        NothingWatched,  // no descriptor is watched
+        NothingWatched,  // no source is watched
     };
-    // Waits at most `limit` for the watched descriptor and runs its handler once.
+    // Waits at most `limit` for news of the watched source and runs its handler once.
     WaitResult WaitForWatched(std::chrono::milliseconds limit);
 
     bool summaryShown() const { return summaryShown_; }
@@ -50,8 +50,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::function<void(Form&)> modalHandler_;
-    int watched_ = -1;
-    std::function<void()> onReadable_;
+    Watchable* watched_ = nullptr;
+    std::function<void()> onNews_;
     bool summaryShown_ = false;
     int summaryWriteError_ = 0;
     int otherMessages_ = 0;

@@ -1,9 +1,5 @@
 #include "setup/response/ScriptCheck.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +11,11 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/merge/DataFileMerge.h"
 #include "setup/merge/MergeParamFile.h"
+#include "setup/platform/FileChecks.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/StagedFile.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/response/BatchHost.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
@@ -55,8 +53,8 @@ public:
     void ShowForm(Form& form) override { inner_.ShowForm(form); }
     void ShowModal(Form& form) override { inner_.ShowModal(form); }
     void ShowHelp(const std::string& helpFile, int context) override { inner_.ShowHelp(helpFile, context); }
-    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override {
-        inner_.WatchDescriptor(descriptor, std::move(onReadable));
+    void Watch(Watchable* source, std::function<void()> onNews) override {
+        inner_.Watch(source, std::move(onNews));
     }
     std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override {
         return inner_.AskSaveFileName(request);
@@ -71,16 +69,13 @@ private:
     std::vector<std::pair<std::string, std::string>> renames_;
 };
 
-bool MayWriteIn(const std::string& folder) {
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
 // Why a staged file could not be made at the path (the name taken by a
 // folder or by a file its owner protected, a folder that may not be written),
 // found without making anything.
 std::optional<FileError> StagingRefusal(const std::string& path) {
     if (std::optional<FileError> refusal = StagedFile::RefusalAt(path)) return refusal;
-    if (!MayWriteIn(PathStyle::Native().GetParentDir(path))) return LastFileError();
+    if (!MayCreateFilesIn(PathStyle::Native().GetParentDir(path)))
+        return FileError{EACCES, "Permission denied"};
     return std::nullopt;
 }
 
@@ -90,19 +85,12 @@ void MirrorRefusal(const std::string& realPath, const std::string& privateFolder
                    const std::string& privatePath) {
     if (const std::optional<FileError> refusal = StagedFile::RefusalAt(realPath)) {
         if (refusal->number == EISDIR) {
-            ::mkdir(privatePath.c_str(), 0700);
+            MakeFolderInTheWay(privatePath);
         } else {
-            const int fd = ::open(privatePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-            if (fd >= 0) ::close(fd);
+            MakeWriteProtectedFile(privatePath);
         }
     }
-    if (!MayWriteIn(PathStyle::Native().GetParentDir(realPath))) ::chmod(privateFolder.c_str(), 0500);
-}
-
-bool IsStartable(const std::string& path) {
-    struct stat file {};
-    return ::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
-           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+    if (!MayCreateFilesIn(PathStyle::Native().GetParentDir(realPath))) ForbidCreatingIn(privateFolder);
 }
 
 // The merge start as a run makes it, less what it writes and starts: the
@@ -135,8 +123,9 @@ public:
         // one there was. Here the CD's program is registered privately.
         AutomationContext context = automation_;
         std::optional<AutomationError> failure;
-        const std::string program = fs::absolute(MergeProgramPath(state.sourceRoot)).string();
-        if (IsStartable(program)) {
+        const std::string program =
+            Utf8FromPath(fs::absolute(PathFromUtf8(MergeProgramPath(state.sourceRoot))));
+        if (IsStartableProgram(program)) {
             context.dataHome = privateDataHome_;
             failure = RegisterAutomationClass(context, {kMergeClassName, program});
         }
@@ -166,7 +155,7 @@ private:
 };
 
 std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
@@ -186,8 +175,8 @@ void ScriptCheck::RemoveScratch() {
     if (scratch_.empty()) return;
     std::error_code ec;
     // A folder made read-only to refuse the script must be writable again to be emptied.
-    fs::permissions(scratch_ + "/out", fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(scratch_, ec);
+    AllowCreatingIn(PathStyle::Native().Join(scratch_, "out"));
+    fs::remove_all(PathFromUtf8(scratch_), ec);
     scratch_.clear();
 }
 
@@ -211,22 +200,18 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
 
     RemoveScratch();
     // The system's temporary folder, not TEMP: that is the window's, often the log folder.
-    const std::optional<std::string> tmpdir = env_.GetNonEmpty("TMPDIR");
-    const fs::path temp = tmpdir && tmpdir->front() == '/' ? fs::path(*tmpdir) : fs::path("/tmp");
-    std::string pattern = (temp / "schemagen-check-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        const FileError error = LastFileError();
-        host.ShowMessage(
-            {kProgramTitle,
-             "The check cannot make its private folder in " + PathStyle::Native().GetParentDir(pattern) + ":\r" + error.text,
-             MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
+    const PathStyle& style = PathStyle::Native();
+    FileError error;
+    const std::optional<std::string> scratch = MakePrivateFolder(env_, "schemagen-check", &error);
+    if (!scratch) {
+        host.ShowMessage({kProgramTitle, "The check cannot make its private folder:\r" + error.text,
+                          MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
         return;
     }
-    scratch_ = pattern;
-    const std::string privateFolder = scratch_ + "/out";
-    ::mkdir(privateFolder.c_str(), 0700);
+    scratch_ = *scratch;
+    const std::string privateFolder = style.Join(scratch_, "out");
+    MakeFolderInTheWay(privateFolder);
 
-    const PathStyle& style = PathStyle::Native();
     // The folder as the command forms it, without its trailing separator.
     const std::string outputFolder = style.WithoutTrailingSeparator(input.outputDirText);
     const std::string name = SetupScriptNameFor(state, codes, input.createEntries);
@@ -236,7 +221,7 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
 
     CheckHost checkHost(host, {{privatePath, realPath}, {privateFolder, outputFolder}});
     input.outputDirText = privateFolder;
-    MergeCheck merge(automation_, scratch_ + "/data");
+    MergeCheck merge(automation_, style.Join(scratch_, "data"));
     const CreateScriptsOutcome outcome = RunCreateScripts(state, checkHost, input, run, merge);
     merge_ = merge.result();
     if (outcome.result == CreateScriptsResult::Written ||

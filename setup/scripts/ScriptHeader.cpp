@@ -1,10 +1,8 @@
 #include "setup/scripts/ScriptHeader.h"
 
 #include <cstdio>
-#include <iomanip>
-#include <locale>
-#include <sstream>
 
+#include "setup/platform/LocalClock.h"
 #include "setup/platform/TextRules.h"
 #include "setup/scripts/ScriptText.h"
 
@@ -17,21 +15,13 @@ std::string FormatVersion(const ProgramVersion& version) {
 }
 
 std::string LocaleDateTime(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    std::ostringstream text;
-    try {
-        text.imbue(std::locale(""));
-    } catch (const std::runtime_error&) {
-        // An unknown locale in the environment: the classic one is still a general form.
-    }
-    text << std::put_time(&local, "%x %X");
-    return text.str();
+    return LocalDateTimeText(when);
 }
 
 std::string SetupScriptName(std::string_view productLine, std::string_view dbKindSuffix,
                             std::string_view platformCode) {
-    return AsciiUpper(std::string(productLine) + std::string(dbKindSuffix) + std::string(platformCode) + ".LWS");
+    return AsciiUpper(std::string(productLine) + std::string(dbKindSuffix) + std::string(platformCode) +
+                      ".LWS");
 }
 
 std::string InputScriptName(std::string_view productCode, std::string_view languageCode,

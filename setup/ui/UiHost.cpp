@@ -16,7 +16,7 @@ std::optional<std::string> UiHost::AskSaveFileName(const SaveFileRequest&) {
     return std::nullopt;
 }
 
-void UiHost::WatchDescriptor(int, std::function<void()>) {}
+void UiHost::Watch(Watchable*, std::function<void()>) {}
 
 void UiHost::EndProgram(int exitStatus) {
     throw ProgramEnd{exitStatus};

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "setup/ui/Watchable.h"
+
 namespace schemagen {
 
 class Form;
@@ -75,11 +77,11 @@ public:
     // hosts without windows, cancels.
     virtual std::optional<std::string> AskSaveFileName(const SaveFileRequest& request);
 
-    // Calls onReadable on the window thread whenever the descriptor has data
-    // to read (another program's notifications); a negative descriptor ends
-    // the watch. One watch at a time. Hosts without an event loop keep the
-    // default, which watches nothing, and wait for the descriptor themselves.
-    virtual void WatchDescriptor(int descriptor, std::function<void()> onReadable);
+    // Calls onNews on the window thread whenever the source has news (another
+    // program's notifications); a null source ends the watch. One watch at a
+    // time. Hosts without an event loop keep the default, which watches
+    // nothing, and wait for the news themselves.
+    virtual void Watch(Watchable* source, std::function<void()> onNews);
 
     // Ends the program at once with the exit status, without closing anything
     // first: throws ProgramEnd, which every host's entry point catches, and

@@ -39,14 +39,15 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
       mnuAbout(mnuHelp.AddItem("mnuAbout", "About Database Setup...")),
       state_(state),
       services_(std::move(services)),
-      controls_{lstProduct,   lstCreate,      btnAdd,         btnAddall,       btnRemove,   btnScripts,
-                chkDAT,       chkChain,       lblProdAppName, lblCreateProdName, optDemo,   optSystem,
-                txtDbDATname, txtDBname,      txtAccessID,    txtAccessPW,     txtConnectID, txtTableSto,
-                txtIndexSto,  txtRecowner,    txtLWSOutputDir, txtLogDir},
+      controls_{lstProduct,   lstCreate,   btnAdd,          btnAddall,         btnRemove,    btnScripts,
+                chkDAT,       chkChain,    lblProdAppName,  lblCreateProdName, optDemo,      optSystem,
+                txtDbDATname, txtDBname,   txtAccessID,     txtAccessPW,       txtConnectID, txtTableSto,
+                txtIndexSto,  txtRecowner, txtLWSOutputDir, txtLogDir},
       fields_(state_, codes_, controls_),
       lists_(state_, app.host(), codes_, controls_, fields_),
-      merge_(DataFileMergeSettings{{static_cast<std::int32_t>(handle()), static_cast<std::int32_t>(btnDAT.handle())},
-                                   services_.automation}) {
+      merge_(DataFileMergeSettings{
+          {static_cast<std::int32_t>(handle()), static_cast<std::int32_t>(btnDAT.handle())},
+          services_.automation}) {
     LayOutControls();
     fields_.Wire();
     lists_.Wire();
@@ -70,7 +71,7 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
         });
     };
     btnDAT.onClick = [this] {
-        host().WatchDescriptor(-1, nullptr);
+        host().Watch(nullptr, nullptr);
         CompleteMerge(host(), run_, txtLWSOutputDir.text());
     };
     // Whatever asks the window to close: during a merge the user decides.
@@ -83,16 +84,16 @@ void frmDbPrompt::CreateScripts() {
         createScriptsStandIn_->Run(state_, host(), codes_, controls_, run_);
         return;
     }
-    // A new merge releases the old merge program and its descriptor.
-    host().WatchDescriptor(-1, nullptr);
+    // A new merge releases the old merge program and what was watched of it.
+    host().Watch(nullptr, nullptr);
     ClickCreateScripts(state_, host(), controls_, run_, merge_);
     WatchMerge();
 }
 
 void frmDbPrompt::WatchMerge() {
     if (!run_.mergeActive) return;
-    const int descriptor = MergeNotificationDescriptor(state_);
-    if (descriptor >= 0) host().WatchDescriptor(descriptor, [this] { HearFromMerge(); });
+    if (Watchable* source = MergeNotificationSource(state_))
+        host().Watch(source, [this] { HearFromMerge(); });
 }
 
 void frmDbPrompt::HearFromMerge() {
@@ -100,7 +101,7 @@ void frmDbPrompt::HearFromMerge() {
         if (auto* button = dynamic_cast<CommandButton*>(app().FindByHandle(windowHandle))) button->Click();
     });
     if (dispatch.serverEnded) {
-        host().WatchDescriptor(-1, nullptr);
+        host().Watch(nullptr, nullptr);
         MergeProgramEnded(host(), run_, merge_.LogPath());
     }
 }

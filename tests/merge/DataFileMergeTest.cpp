@@ -313,7 +313,7 @@ TEST_F(DataFileMergeTest, ClosingDuringAMergeAsksAndNoKeepsTheWindow) {
               "The Database Merge Process is still Active.\rCancelling now will Abort this Process.\r"
               "Are you sure you want to end this Process?");
     EXPECT_TRUE(run.mergeActive);
-    EXPECT_GE(MergeNotificationDescriptor(state), 0) << "the merge goes on";
+    EXPECT_NE(MergeNotificationSource(state), nullptr) << "the merge goes on";
 
     host.AnswerNext(MessageResult::Yes);
     EXPECT_TRUE(MayCloseMainWindow(host, run));
@@ -332,7 +332,7 @@ TEST_F(DataFileMergeTest, AMergeProgramThatEndsDuringTheMergeIsReported) {
     const MergeDispatch dispatch = WaitForClick();
     EXPECT_EQ(dispatch.clicks, 0);
     ASSERT_TRUE(dispatch.serverEnded);
-    EXPECT_EQ(MergeNotificationDescriptor(state), -1) << "nothing left to watch";
+    EXPECT_EQ(MergeNotificationSource(state), nullptr) << "nothing left to watch";
     EXPECT_TRUE(NoChildLeft());
 
     MergeProgramEnded(host, run, merge->LogPath());

@@ -53,7 +53,7 @@ TEST_F(MainWindowMergeTest, TheCompletionClickShowsTheSummaryWithTheFolderOfThat
               "SCHEMAGEN created the following Loadwright script files in " + shown + "\n\nHRDMOORA.LWS");
     EXPECT_FALSE(w.scriptRun().mergeActive);
     EXPECT_FALSE(host.busy);
-    EXPECT_EQ(host.watchedDescriptor, -1);
+    EXPECT_EQ(host.watched, nullptr);
     EXPECT_TRUE(fs::exists(cd.path() / "cd/data/HRENGD.DB"));
     // With no merge running the window closes without a question.
     EXPECT_TRUE(w.RequestClose(CloseReason::User));

@@ -85,8 +85,8 @@ TEST_F(ZtdfmTest, AParameterFileCannotMakeItWriteOutsideTheDataFolder) {
     ASSERT_FALSE(server->SetProperty("ParamFileName", param));
     ASSERT_FALSE(server->SetProperty("ButtonHandle", std::int32_t{7}));
     ASSERT_FALSE(server->Call("RunMerge").error);
-    pollfd p{server->NotificationDescriptor(), POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 30000), 1);
+    ASSERT_NE(server->NotificationSource(), nullptr);
+    ASSERT_TRUE(server->NotificationSource()->WaitForNews(std::chrono::seconds(30)));
     const AutomationObject::Notifications n = server->ReadNotifications();
     EXPECT_TRUE(n.received.empty());
     EXPECT_TRUE(n.ended) << "a parameter file it cannot use ends the merge program";

@@ -1,7 +1,6 @@
-#include "setup/platform/Automation.h"
+#include "setup/platform/posix/AutomationProtocol.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -28,9 +27,11 @@ bool NoChildLeft() {
     return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
 }
 
-bool Readable(int fd, std::chrono::milliseconds limit) {
-    pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, static_cast<int>(limit.count())) == 1;
+// The object's notifications have news within the limit: some arrived or
+// the server went.
+bool Readable(AutomationObject& object, std::chrono::milliseconds limit) {
+    Watchable* source = object.NotificationSource();
+    return source != nullptr && source->WaitForNews(limit);
 }
 
 // Small servers written in sh, each registered as Test.Object in a data
@@ -264,7 +265,7 @@ TEST_F(AutomationTest, AReplyForALaterRequestIsAProtocolError) {
     EXPECT_EQ(reply.error->number, static_cast<int>(AutomationErrorCode::ProtocolError));
 }
 
-TEST_F(AutomationTest, NotificationsArriveOnTheirOwnDescriptorUntilTheServerEnds) {
+TEST_F(AutomationTest, NotificationsArriveOnTheirOwnSourceUntilTheServerEnds) {
     Server(R"(  case "$line" in
     *" CALL Click "*) echo "$id OK"; printf 'noise\nEVENT Click %s\nEVENT Bad "x\n' "${line##* }" >&3 ;;
     *" CALL Quit"*) exit 0 ;;
@@ -272,15 +273,16 @@ TEST_F(AutomationTest, NotificationsArriveOnTheirOwnDescriptorUntilTheServerEnds
     AutomationCreation created = CreateAutomationObject(kClass, context);
     ASSERT_FALSE(created.error) << created.error->text;
     AutomationObject& object = *created.object;
-    ASSERT_GE(object.NotificationDescriptor(), 0);
+    ASSERT_NE(object.NotificationSource(), nullptr);
+    EXPECT_GE(object.NotificationSource()->SystemWaitHandle(), 0) << "a descriptor an event loop can watch";
     EXPECT_TRUE(object.ReadNotifications().received.empty());
 
     ASSERT_FALSE(object.Call("Click", {std::int32_t{4242}}).error);
-    ASSERT_TRUE(Readable(object.NotificationDescriptor(), 10s));
+    ASSERT_TRUE(Readable(object, 10s));
     std::vector<AutomationNotification> received;
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
          received.empty() && std::chrono::steady_clock::now() < deadline;) {
-        Readable(object.NotificationDescriptor(), 100ms);
+        Readable(object, 100ms);
         received = object.ReadNotifications().received;
     }
     ASSERT_EQ(received.size(), 1u);
@@ -288,9 +290,9 @@ TEST_F(AutomationTest, NotificationsArriveOnTheirOwnDescriptorUntilTheServerEnds
     EXPECT_EQ(received[0].arguments, std::vector<AutomationValue>{std::int32_t{4242}});
 
     EXPECT_TRUE(object.Call("Quit").error);
-    ASSERT_TRUE(Readable(object.NotificationDescriptor(), 10s));
+    ASSERT_TRUE(Readable(object, 10s));
     EXPECT_TRUE(object.ReadNotifications().ended);
-    EXPECT_EQ(object.NotificationDescriptor(), -1);
+    EXPECT_EQ(object.NotificationSource(), nullptr);
 }
 
 TEST_F(AutomationTest, ReleasingEndsTheServerAndKillsOneThatStaysOn) {

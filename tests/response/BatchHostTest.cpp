@@ -1,11 +1,11 @@
 #include "setup/response/BatchHost.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "setup/scripts/CreateScripts.h"
 
@@ -34,32 +34,40 @@ TEST(BatchHostTest, WritesTheSummaryToOneStreamAndEveryOtherBoxToTheOther) {
     EXPECT_EQ(host.otherMessages(), 1);
 }
 
-TEST(BatchHostTest, WaitsForTheWatchedDescriptorWithATimeLimit) {
+// News that comes when the test says, after the time the source is asked to wait.
+class ScriptedNews final : public Watchable {
+public:
+    bool WaitForNews(std::chrono::milliseconds limit) override {
+        waited.push_back(limit);
+        return newsWaiting;
+    }
+    std::intptr_t SystemWaitHandle() const override { return kNoSystemWait; }
+
+    bool newsWaiting = false;
+    std::vector<std::chrono::milliseconds> waited;
+};
+
+TEST(BatchHostTest, WaitsForTheWatchedSourceWithATimeLimit) {
     std::ostringstream out;
     BatchHost host(out, out);
     EXPECT_EQ(host.WaitForWatched(10ms), BatchHost::WaitResult::NothingWatched);
 
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ScriptedNews news;
     int calls = 0;
     // The handler ends the watch, as the completion click does.
-    host.WatchDescriptor(fds[0], [&] {
+    host.Watch(&news, [&] {
         ++calls;
-        char c;
-        EXPECT_EQ(read(fds[0], &c, 1), 1);
-        host.WatchDescriptor(-1, nullptr);
+        host.Watch(nullptr, nullptr);
     });
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(host.WaitForWatched(50ms), BatchHost::WaitResult::TimedOut);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 50ms);
     EXPECT_EQ(calls, 0);
 
-    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    news.newsWaiting = true;
     EXPECT_EQ(host.WaitForWatched(10s), BatchHost::WaitResult::Handled);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(news.waited, (std::vector<std::chrono::milliseconds>{50ms, 10s}))
+        << "the whole limit, once each";
     EXPECT_EQ(host.WaitForWatched(10ms), BatchHost::WaitResult::NothingWatched);
-    close(fds[0]);
-    close(fds[1]);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <poll.h>
 
 #include <chrono>
 #include <filesystem>
@@ -55,7 +54,6 @@ public:
         for (const std::string& name : names) cd.Write("cd/data/" + name, "data");
     }
 
-
     std::string SetupExe() const { return (cd.path() / "cd/setup/SETUP.EXE").string(); }
     std::string Cd() const { return (cd.path() / "cd").string(); }
 
@@ -69,8 +67,12 @@ public:
     // as it was when the last window was built).
     StartupServices Services(std::optional<std::string> commandLine = std::nullopt) {
         if (!registry) registry = std::make_unique<RegistryFile>(RegistryFilePath(env));
-        return StartupServices{commandLine ? *commandLine : DefaultCommandLine(), env, fileSystem, *registry,
-                               PathStyle::Native(), automation};
+        return StartupServices{commandLine ? *commandLine : DefaultCommandLine(),
+                               env,
+                               fileSystem,
+                               *registry,
+                               PathStyle::Native(),
+                               automation};
     }
 
     // Builds the main window for a command line (default: DefaultCommandLine()),
@@ -122,16 +124,15 @@ public:
         automation.callLimit = std::chrono::seconds(30);
     }
 
-    // Plays the event loop's part for the descriptor the window watches (the
+    // Plays the event loop's part for what the window watches (the
     // merge program's notifications) until a message box shows, a minute at
     // most; false when the window stops watching before one does.
     bool RunWatchUntilAMessage() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         const std::size_t before = host.messages.size();
         while (host.messages.size() == before && std::chrono::steady_clock::now() < deadline) {
-            if (host.watchedDescriptor < 0) return false;
-            pollfd watched{host.watchedDescriptor, POLLIN, 0};
-            if (poll(&watched, 1, 100) > 0) host.onDescriptorReadable();
+            if (!host.watched) return false;
+            if (host.watched->WaitForNews(std::chrono::milliseconds(100))) host.onWatchedNews();
         }
         return true;
     }
@@ -167,7 +168,8 @@ inline std::string WithoutScriptDate(std::string text) {
     const std::string created = "REM - Created by SCHEMAGEN ";
     if (second == std::string::npos || text.compare(second + 2, created.size(), created) != 0) return text;
     const std::size_t end = text.find("\r\n", second + 2);
-    return text.substr(0, second + 2) + created + "<date>" + (end == std::string::npos ? "" : text.substr(end));
+    return text.substr(0, second + 2) + created + "<date>" +
+           (end == std::string::npos ? "" : text.substr(end));
 }
 
 }  // namespace schemagen::testing

@@ -22,9 +22,9 @@ public:
     void ShowForm(Form& form) override;
     void ShowModal(Form& form) override;
     void ShowHelp(const std::string& helpFile, int context) override;
-    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override {
-        watchedDescriptor = descriptor;
-        onDescriptorReadable = descriptor >= 0 ? std::move(onReadable) : nullptr;
+    void Watch(Watchable* source, std::function<void()> onNews) override {
+        watched = source;
+        onWatchedNews = source ? std::move(onNews) : nullptr;
     }
     [[noreturn]] void EndProgram(int exitStatus) override;
     std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override;
@@ -64,8 +64,8 @@ public:
     int leftOpen = 0;
     // The descriptor the window asked to watch (-1: none) and what to call
     // when it is readable; a test calls it when the descriptor has data.
-    int watchedDescriptor = -1;
-    std::function<void()> onDescriptorReadable;
+    Watchable* watched = nullptr;
+    std::function<void()> onWatchedNews;
 
 private:
     std::deque<MessageResult> answers_;

@@ -1,4 +1,6 @@
-#include "setup/platform/Automation.h"
+#include "setup/platform/posix/AutomationProtocol.h"
+
+#include <poll.h>
 
 #include <cerrno>
 #include <charconv>
@@ -11,6 +13,7 @@
 
 #include "setup/platform/IniFile.h"
 #include "setup/platform/StagedFile.h"
+#include "setup/platform/posix/PosixPipes.h"
 
 namespace schemagen {
 namespace {
@@ -172,6 +175,54 @@ std::string ServerName(const std::string& className, int pid) {
     return "The server of " + Quoted(className) + " (process " + std::to_string(pid) + ")";
 }
 
+// An object of a server spoken to over three pipes, as described in
+// AutomationProtocol.h.
+class PipeAutomationObject final : public AutomationObject, private Watchable {
+public:
+    PipeAutomationObject(std::string className, int pid, posix::UniqueFd requests, posix::UniqueFd replies,
+                         posix::UniqueFd notifications, const AutomationContext& context);
+    ~PipeAutomationObject() override;
+    PipeAutomationObject(const PipeAutomationObject&) = delete;
+    PipeAutomationObject& operator=(const PipeAutomationObject&) = delete;
+
+    const std::string& ClassName() const override { return className_; }
+    int ProcessId() const override { return pid_; }
+    using AutomationObject::Call;
+    AutomationReply Call(std::string_view method, const std::vector<AutomationValue>& arguments) override;
+    std::optional<AutomationError> SetProperty(std::string_view property,
+                                               const AutomationValue& value) override;
+    Watchable* NotificationSource() override { return notifications_ ? this : nullptr; }
+    Notifications ReadNotifications() override;
+    bool ServerGone() const override { return gone_; }
+
+    // The first line of the server, which says whether it speaks for the class.
+    posix::LineReader::Status ReadReady(std::string& line, std::chrono::milliseconds limit, int* error);
+
+private:
+    bool WaitForNews(std::chrono::milliseconds limit) override;
+    std::intptr_t SystemWaitHandle() const override {
+        return notifications_ ? notifications_.Get() : Watchable::kNoSystemWait;
+    }
+
+    AutomationReply Request(std::string_view verb, std::string_view member,
+                            const std::vector<AutomationValue>& values);
+    AutomationError Gone(std::string_view member) const;
+    void NoteGone();
+
+    std::string className_;
+    int pid_;
+    bool reaped_ = false;
+    bool gone_ = false;
+    posix::UniqueFd requests_;
+    posix::UniqueFd replies_;
+    posix::UniqueFd notifications_;
+    posix::LineReader replyReader_;
+    posix::LineReader notificationReader_;
+    std::int64_t nextId_ = 1;
+    std::chrono::milliseconds callLimit_;
+    std::chrono::milliseconds releaseLimit_;
+};
+
 }  // namespace
 
 AutomationContext AutomationContext::FromEnvironment(const Environment& environment) {
@@ -269,9 +320,9 @@ std::optional<AutomationError> RegisterAutomationClass(const AutomationContext& 
     return std::nullopt;
 }
 
-AutomationObject::AutomationObject(std::string className, int pid, posix::UniqueFd requests,
-                                   posix::UniqueFd replies, posix::UniqueFd notifications,
-                                   const AutomationContext& context)
+PipeAutomationObject::PipeAutomationObject(std::string className, int pid, posix::UniqueFd requests,
+                                           posix::UniqueFd replies, posix::UniqueFd notifications,
+                                           const AutomationContext& context)
     : className_(std::move(className)),
       pid_(pid),
       requests_(std::move(requests)),
@@ -280,7 +331,7 @@ AutomationObject::AutomationObject(std::string className, int pid, posix::Unique
       callLimit_(context.callLimit),
       releaseLimit_(context.releaseLimit) {}
 
-AutomationObject::~AutomationObject() {
+PipeAutomationObject::~PipeAutomationObject() {
     // The end of its input tells the server that it has been released.
     requests_.Reset();
     replies_.Reset();
@@ -288,7 +339,7 @@ AutomationObject::~AutomationObject() {
     if (!reaped_) posix::ReapChild(pid_, releaseLimit_);
 }
 
-void AutomationObject::NoteGone() {
+void PipeAutomationObject::NoteGone() {
     gone_ = true;
     // A server whose pipes have ended is ending; it is reaped now rather than
     // at its release, which may be a long time off. It is not killed here.
@@ -300,24 +351,24 @@ void AutomationObject::NoteGone() {
     }
 }
 
-AutomationError AutomationObject::Gone(std::string_view member) const {
+AutomationError PipeAutomationObject::Gone(std::string_view member) const {
     return MakeError(AutomationErrorCode::ServerGone, ServerName(className_, pid_) + " has ended, so " +
                                                           std::string(member) +
                                                           " could not be called. Create the object again.");
 }
 
-AutomationReply AutomationObject::Call(std::string_view method,
-                                       const std::vector<AutomationValue>& arguments) {
+AutomationReply PipeAutomationObject::Call(std::string_view method,
+                                           const std::vector<AutomationValue>& arguments) {
     return Request("CALL", method, arguments);
 }
 
-std::optional<AutomationError> AutomationObject::SetProperty(std::string_view property,
-                                                             const AutomationValue& value) {
+std::optional<AutomationError> PipeAutomationObject::SetProperty(std::string_view property,
+                                                                 const AutomationValue& value) {
     return Request("SET", property, {value}).error;
 }
 
-AutomationReply AutomationObject::Request(std::string_view verb, std::string_view member,
-                                          const std::vector<AutomationValue>& values) {
+AutomationReply PipeAutomationObject::Request(std::string_view verb, std::string_view member,
+                                              const std::vector<AutomationValue>& values) {
     AutomationReply reply;
     if (!IsAutomationName(member)) {
         reply.error = MakeError(AutomationErrorCode::UnknownMember,
@@ -403,7 +454,7 @@ AutomationReply AutomationObject::Request(std::string_view verb, std::string_vie
     }
 }
 
-AutomationObject::Notifications AutomationObject::ReadNotifications() {
+AutomationObject::Notifications PipeAutomationObject::ReadNotifications() {
     Notifications out;
     if (!notifications_) {
         out.ended = true;
@@ -431,6 +482,22 @@ AutomationObject::Notifications AutomationObject::ReadNotifications() {
         out.received.push_back(AutomationNotification{std::string(name), std::move(*values)});
     }
     return out;
+}
+
+bool PipeAutomationObject::WaitForNews(std::chrono::milliseconds limit) {
+    if (!notifications_) return true;
+    const posix::Clock::time_point deadline = posix::Clock::now() + limit;
+    for (;;) {
+        pollfd watched{notifications_.Get(), POLLIN, 0};
+        const int ready = ::poll(&watched, 1, posix::MillisecondsUntil(deadline));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+        if (posix::Clock::now() >= deadline) return false;
+    }
+}
+
+posix::LineReader::Status PipeAutomationObject::ReadReady(std::string& line, std::chrono::milliseconds limit,
+                                                          int* error) {
+    return replyReader_.ReadLine(replies_.Get(), line, posix::Clock::now() + limit, error);
 }
 
 AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context) {
@@ -474,18 +541,15 @@ AutomationCreation CreateAutomationObject(std::string_view className, const Auto
     posix::SetNonBlocking(replies->read.Get());
     posix::SetNonBlocking(notifications->read.Get());
 
-    auto object =
-        std::make_shared<AutomationObject>(name, spawned.pid, std::move(requests->write),
-                                           std::move(replies->read), std::move(notifications->read), context);
+    auto object = std::make_shared<PipeAutomationObject>(name, spawned.pid, std::move(requests->write),
+                                                         std::move(replies->read),
+                                                         std::move(notifications->read), context);
     // The first line tells whether the server speaks the protocol for this class.
-    posix::LineReader reader;
     std::string line;
-    const auto status =
-        reader.ReadLine(object->replies_.Get(), line, posix::Clock::now() + context.startLimit, &systemError);
+    const auto status = object->ReadReady(line, context.startLimit, &systemError);
     if (status == posix::LineReader::Status::Line) {
         const auto [word, readyClass] = SplitWord(line);
         if (word == "READY" && EqualsIgnoreCase(readyClass, name)) {
-            object->replyReader_ = std::move(reader);
             result.object = std::move(object);
             return result;
         }

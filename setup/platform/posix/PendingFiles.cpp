@@ -1,5 +1,7 @@
 #include "setup/platform/PendingFiles.h"
 
+#include "setup/platform/posix/TerminationSignals.h"
+
 #include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -97,6 +99,8 @@ TerminationSignalsHeld::TerminationSignalsHeld() {
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
-TerminationSignalsHeld::~TerminationSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+TerminationSignalsHeld::~TerminationSignalsHeld() {
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 }  // namespace schemagen

@@ -1,4 +1,4 @@
-#include "setup/platform/PosixPipes.h"
+#include "setup/platform/posix/PosixPipes.h"
 
 #include <fcntl.h>
 #include <poll.h>

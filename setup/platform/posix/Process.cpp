@@ -6,18 +6,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include "setup/platform/posix/PosixPipes.h"
+
 namespace schemagen {
+
+void SystemHandle::Reset() {
+    if (value_ != kNone) ::close(static_cast<int>(value_));
+    value_ = kNone;
+}
 
 bool DetachedProcess::WaitForExit(std::chrono::milliseconds limit) {
     if (!exitWatch_) return true;
     const posix::Clock::time_point deadline = posix::Clock::now() + limit;
     for (;;) {
-        pollfd p{exitWatch_.Get(), POLLIN, 0};
+        const int fd = static_cast<int>(exitWatch_.Get());
+        pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, posix::MillisecondsUntil(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
         char byte;
-        const ssize_t n = read(exitWatch_.Get(), &byte, 1);
+        const ssize_t n = read(fd, &byte, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // The last writer has gone (or the watch broke): either way there is nothing left to wait for.
@@ -50,7 +58,7 @@ DetachedStart StartDetached(const ProcessStart& start) {
             spawned.error, "Cannot start " + start.program + ": " + std::strerror(spawned.error) + "."};
         return result;
     }
-    result.process = DetachedProcess(spawned.pid, std::move(watch->read));
+    result.process = DetachedProcess(spawned.pid, SystemHandle(watch->read.Release()));
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QWindow>
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
@@ -14,6 +13,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 #include <exception>
 
@@ -213,7 +213,7 @@ void QtUiHost::ShowModal(Form& form) {
     ThrowIfEnding();
 }
 
-void QtUiHost::WatchDescriptor(int descriptor, std::function<void()> onReadable) {
+void QtUiHost::Watch(Watchable* source, std::function<void()> onNews) {
     // The handler itself may end the watch: the old notifier goes once
     // control is back in the event loop.
     if (notifier_) {
@@ -221,9 +221,12 @@ void QtUiHost::WatchDescriptor(int descriptor, std::function<void()> onReadable)
         notifier_->deleteLater();
         notifier_ = nullptr;
     }
-    onReadable_ = std::move(onReadable);
-    if (descriptor < 0) return;
-    notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+    onReadable_ = std::move(onNews);
+    // The source's descriptor, which turns readable with news, is watched
+    // by the event loop itself.
+    const std::intptr_t descriptor = source ? source->SystemWaitHandle() : Watchable::kNoSystemWait;
+    if (descriptor == Watchable::kNoSystemWait) return;
+    notifier_ = new QSocketNotifier(static_cast<qintptr>(descriptor), QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, [this] {
         const std::function<void()> handler = onReadable_;
         if (handler) Call(handler);
@@ -268,8 +271,9 @@ std::optional<std::string> QtUiHost::AskSaveFileName(const SaveFileRequest& requ
     // File names are bytes on POSIX: they go through the locale's encoding.
     dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(request.folder)));
     const QString extension = QString::fromStdString(request.extension);
-    dialog.setNameFilters({QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(request.filterName), extension),
-                           QStringLiteral("All Files (*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(request.filterName), extension),
+         QStringLiteral("All Files (*)")});
     dialog.setDefaultSuffix(extension);
     dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.fileName)));
     // The keys must reach the dialog, whatever window had them (the menu that

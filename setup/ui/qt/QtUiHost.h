@@ -38,7 +38,7 @@ public:
     // Qt's own (non-native) file dialog, in the program's font and usable
     // with the keyboard alone; it asks before replacing a file.
     std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override;
-    void WatchDescriptor(int descriptor, std::function<void()> onReadable) override;
+    void Watch(Watchable* source, std::function<void()> onNews) override;
     [[noreturn]] void EndProgram(int exitStatus) override;
 
     // Runs the event loop until the form is hidden (closed); returns the exit
