@@ -21,6 +21,15 @@ public:
 
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
         switch (message) {
+            case WM_ERASEBKGND: {
+                // A group box paints its border and caption only; the form
+                // clips its children, so the inside is the frame's to fill.
+                RECT r;
+                GetClientRect(window_, &r);
+                FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+                result = TRUE;
+                return true;
+            }
             case WM_COMMAND:
             case WM_CTLCOLORBTN:
             case WM_CTLCOLORSTATIC:
