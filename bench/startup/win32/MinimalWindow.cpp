@@ -31,10 +31,10 @@ int main() {
     RegisterClassW(&wc);
     HMENU bar = CreateMenu();
     AppendMenuW(bar, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&File");
-    HWND window = CreateWindowExW(0, L"MinimalWindow", L"Minimal", WS_OVERLAPPEDWINDOW, 0, 0, 638, 442, nullptr,
-                                  bar, wc.hInstance, nullptr);
-    CreateWindowExW(0, L"STATIC", L"Hello", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, window, nullptr, wc.hInstance,
-                    nullptr);
+    HWND window = CreateWindowExW(0, L"MinimalWindow", L"Minimal", WS_OVERLAPPEDWINDOW, 0, 0, 638, 442,
+                                  nullptr, bar, wc.hInstance, nullptr);
+    CreateWindowExW(0, L"STATIC", L"Hello", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, window, nullptr,
+                    wc.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -45,7 +45,8 @@ bool RunOnce(const std::wstring& commandLine, Sample& sample) {
     LARGE_INTEGER frequency, begin, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&begin);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process)) {
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                        &process)) {
         CloseHandle(readEnd);
         CloseHandle(writeEnd);
         return false;
@@ -54,8 +55,8 @@ bool RunOnce(const std::wstring& commandLine, Sample& sample) {
     std::string out;
     char buffer[256];
     DWORD got = 0;
-    while (out.find("shown") == std::string::npos && ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) &&
-           got > 0) {
+    while (out.find("shown") == std::string::npos &&
+           ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         out.append(buffer, got);
     }
     QueryPerformanceCounter(&end);
@@ -65,8 +66,8 @@ bool RunOnce(const std::wstring& commandLine, Sample& sample) {
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    sample.milliseconds = 1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) /
-                          static_cast<double>(frequency.QuadPart);
+    sample.milliseconds =
+        1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart);
     return out.find("shown") != std::string::npos && status == 0;
 }
 

@@ -57,6 +57,19 @@ HINSTANCE ProgramInstance() {
     return GetModuleHandleW(nullptr);
 }
 
+const wchar_t* RegisterDialogClass(const wchar_t* name, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.hInstance = ProgramInstance();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name;
+    RegisterClassExW(&wc);
+    return name;
+}
+
 // ---- ControlBinding
 
 ControlBinding::~ControlBinding() {
@@ -176,12 +189,7 @@ void ControlBinding::ApplyCommon(ControlChange change) {
 }
 
 void ControlBinding::ApplyAll() {
-    for (ControlChange change :
-         {ControlChange::Caption, ControlChange::Style, ControlChange::Value, ControlChange::ItemsCleared,
-          ControlChange::ListIndex, ControlChange::TextSelection, ControlChange::Place,
-          ControlChange::Enabled, ControlChange::Visible}) {
-        ApplyCommon(change);
-    }
+    for (ControlChange change : kWholeControlState) ApplyCommon(change);
 }
 
 std::unique_ptr<ControlBinding> MakeBinding(FormWindow& view, Control& control) {

@@ -188,5 +188,8 @@ private:
 // The window classes of the renderer (registered once per process).
 const wchar_t* FormWindowClass();
 HINSTANCE ProgramInstance();
+// Registers a class of top-level windows the dialog manager works in (the
+// window procedure hands what it leaves to DefDlgProc); its name.
+const wchar_t* RegisterDialogClass(const wchar_t* name, WNDPROC proc);
 
 }  // namespace schemagen

@@ -48,18 +48,7 @@ double ScreenDotsPerInch() {
 }  // namespace
 
 const wchar_t* FormWindowClass() {
-    static const wchar_t* const name = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = &FormProc;
-        wc.cbWndExtra = DLGWINDOWEXTRA;
-        wc.hInstance = ProgramInstance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = L"SchemagenForm";
-        RegisterClassExW(&wc);
-        return L"SchemagenForm";
-    }();
+    static const wchar_t* const name = RegisterDialogClass(L"SchemagenForm", &FormProc);
     return name;
 }
 

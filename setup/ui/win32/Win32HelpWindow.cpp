@@ -67,18 +67,7 @@ std::string PlainText(const std::string& html) {
 }
 
 const wchar_t* HelpClass(WNDPROC proc) {
-    static const wchar_t* const name = [proc] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = proc;
-        wc.cbWndExtra = DLGWINDOWEXTRA;
-        wc.hInstance = ProgramInstance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = L"SchemagenHelp";
-        RegisterClassExW(&wc);
-        return L"SchemagenHelp";
-    }();
+    static const wchar_t* const name = RegisterDialogClass(L"SchemagenHelp", proc);
     return name;
 }
 

@@ -2,8 +2,6 @@
 
 #include <commdlg.h>
 
-#include <cstdio>
-#include <exception>
 #include <vector>
 
 #include "setup/ui/Form.h"
@@ -88,15 +86,8 @@ Win32UiHost::~Win32UiHost() {
 
 void Win32UiHost::Call(const std::function<void()>& call) {
     if (ending_) return;
-    try {
-        call();
-    } catch (const ProgramEnd& end) {
-        StartEnding(end.exitStatus);
-    } catch (const std::exception& e) {
-        // Nothing may cross the system's frames; a fault ends the run with its reason.
-        std::fprintf(stderr, "schemagen: internal error: %s\n", e.what());
-        StartEnding(70);
-    }
+    // Nothing may cross the window system's frames; a fault ends the run.
+    if (const std::optional<int> status = CallFromWindowSystem(call)) StartEnding(*status);
 }
 
 void Win32UiHost::StartEnding(int exitStatus) {
