@@ -105,20 +105,40 @@ void Win32UiHost::EndProgram(int exitStatus) {
     throw *ending_;
 }
 
+bool Win32UiHost::NextMessage(MSG& message) {
+    message = MSG{};
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return message.message != WM_QUIT;
+    HANDLE handle = watched_;
+    const DWORD woke = MsgWaitForMultipleObjectsEx(handle ? 1 : 0, handle ? &handle : nullptr, INFINITE,
+                                                   QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (handle && woke == WAIT_OBJECT_0) {
+        // The handler itself may end the watch or start another.
+        const std::function<void()> handler = onNews_;
+        if (handler) Call(handler);
+    }
+    // No message yet: the loop looks at its end again, then waits anew.
+    message = MSG{};
+    return true;
+}
+
 void Win32UiHost::Loop(const std::function<bool()>& done) {
     MSG message;
     while (!ending_ && !done()) {
         renderer_.ReleaseRetired();
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) {
+        if (!NextMessage(message)) {
             // Someone asked the thread to quit: the program ends normally.
             if (!ending_) ending_ = ProgramEnd{static_cast<int>(message.wParam)};
             break;
         }
-        if (got < 0) break;
-        renderer_.Dispatch(message);
+        if (message.hwnd || message.message != WM_NULL) renderer_.Dispatch(message);
     }
     renderer_.ReleaseRetired();
+}
+
+void Win32UiHost::Watch(Watchable* source, std::function<void()> onNews) {
+    const std::intptr_t handle = source ? source->SystemWaitHandle() : Watchable::kNoSystemWait;
+    watched_ = handle == Watchable::kNoSystemWait ? nullptr : reinterpret_cast<HANDLE>(handle);
+    onNews_ = watched_ ? std::move(onNews) : nullptr;
 }
 
 MessageResult Win32UiHost::ShowMessage(const MessageRequest& request) {

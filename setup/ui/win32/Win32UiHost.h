@@ -39,6 +39,8 @@ public:
     void ShowHelp(const std::string& helpFile, int context) override;
     // The system's save dialog; it asks before replacing a file.
     std::optional<std::string> AskSaveFileName(const SaveFileRequest& request) override;
+    // The message loops wait for the source's handle beside the messages.
+    void Watch(Watchable* source, std::function<void()> onNews) override;
     [[noreturn]] void EndProgram(int exitStatus) override;
 
     // Runs the message loop until the form is hidden (closed); returns the
@@ -60,6 +62,9 @@ public:
 private:
     // Runs the loop until `done` says so or the program is ending.
     void Loop(const std::function<bool()>& done);
+    // Waits for the next message, or for the watched handle; false when the
+    // thread was asked to quit.
+    bool NextMessage(MSG& message);
     void ThrowIfEnding() const;
     void StartEnding(int exitStatus);
 
@@ -69,6 +74,8 @@ private:
     bool mainHidden_ = false;
     bool busy_ = false;
     std::unique_ptr<HelpWindow> help_;
+    HANDLE watched_ = nullptr;
+    std::function<void()> onNews_;
 };
 
 }  // namespace schemagen

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "setup/ui/Form.h"
@@ -479,6 +480,52 @@ TEST_F(Win32RendererTest, TheBusyPointerCoversTheWindows) {
     host.SetBusyPointer(false);
     SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+}
+
+// Another program's news (a signalled handle) reaches the model on the
+// window thread, while the message loop waits.
+class EventSource : public Watchable {
+public:
+    EventSource() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~EventSource() override { CloseHandle(event_); }
+    bool WaitForNews(std::chrono::milliseconds limit) override {
+        return WaitForSingleObject(event_, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    }
+    std::intptr_t SystemWaitHandle() const override { return reinterpret_cast<std::intptr_t>(event_); }
+    HANDLE event() const { return event_; }
+
+private:
+    HANDLE event_;
+};
+
+TEST_F(Win32RendererTest, TheLoopHearsAWatchedHandleUntilTheWatchEnds) {
+    EventSource source;
+    int news = 0;
+    host.Watch(&source, [&] {
+        ++news;
+        form.ok.Click();  // as the merge's completion ends the wait
+    });
+    std::thread other([&] {
+        Sleep(100);
+        SetEvent(source.event());
+    });
+    // Never a loop without end: news that does not come fails the test.
+    static Form* waiting = nullptr;
+    waiting = &form;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        if (waiting) waiting->Hide();
+    });
+    form.ShowModal();
+    KillTimer(nullptr, timer);
+    waiting = nullptr;
+    other.join();
+    EXPECT_EQ(news, 1);
+    EXPECT_EQ(form.okClicks, 1);
+    host.Watch(nullptr, nullptr);
+    SetEvent(source.event());
+    host.ProcessEvents();
+    EXPECT_EQ(news, 1);
 }
 
 TEST_F(Win32RendererTest, TheCloseBoxAsksTheModel) {
