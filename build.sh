@@ -14,8 +14,9 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev q
 # hardening flags (dpkg-dev), the file type test of CPack, lintian.
 PACKAGE_TOOLS=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with the -posix thread model, Wine to run the
-# tests, and GoogleTest's sources to build it for mingw.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# tests, and GoogleTest's sources to build it for mingw; a virtual X server
+# and the fonts Wine ships for the tests of the windows.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb fonts-wine)
 # The programs of the main job and the build's copy of the sample CD with the
 # stand-in merge program in place; no tests, fuzz replays or benchmarks.
 MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
@@ -26,6 +27,8 @@ MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
 . tools/cmake-steps.sh
 # shellcheck source=tools/wine-steps.sh
 . tools/wine-steps.sh
+# shellcheck source=tools/display-steps.sh
+. tools/display-steps.sh
 
 configure_and_build() {
     configure "$@"
@@ -58,7 +61,14 @@ build_package() {
 build_windows() {
     cmake --preset windows >/dev/null
     cmake --build build-windows -j "$(jobs)"
+    # The windows' tests need a display (one of our own unless DISPLAY is
+    # set), the fonts Wine ships and a Wine virtual desktop.
+    display_start "$PWD/build-windows/display"
     wine_start "$PWD/build-windows/wineprefix"
+    wine_fonts
+    wine_virtual_desktop 1024 768
+    wine_start "$PWD/build-windows/wineprefix"
+    trap 'wine_stop; display_stop' EXIT
     ctest --test-dir build-windows --output-on-failure -j "$(jobs)"
     echo "The Windows programs:"
     for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do
