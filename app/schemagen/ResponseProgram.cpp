@@ -6,6 +6,7 @@
 
 #include "app/schemagen/NativeStart.h"
 #include "app/schemagen/PasswordLine.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/response/ResponseDriver.h"
 #include "setup/response/ResponseFile.h"
 #include "setup/startup/CommandLine.h"
@@ -14,7 +15,7 @@
 namespace schemagen {
 
 int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::ostream& err, int stdinFd) {
-    ResponseFileResult read = ReadResponseFile(arguments.responseFile);
+    ResponseFileResult read = ReadResponseFile(PathFromUtf8(arguments.responseFile));
     if (const auto* error = std::get_if<ResponseFileError>(&read)) {
         err << error->message << '\n' << std::flush;
         return kExitUnusableResponse;

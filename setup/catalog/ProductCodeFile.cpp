@@ -3,6 +3,7 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/IniFile.h"
+#include "setup/platform/Utf8Paths.h"
 
 namespace schemagen {
 
@@ -28,7 +29,7 @@ ProductCodeFile ProductCodeFile::Parse(std::string_view text) {
 ProductCodeFile ProductCodeFile::Load(const std::string& setupDir) {
     const std::optional<std::string> path = FindFileCaseInsensitive(setupDir, kFileName);
     if (!path) return {};
-    const std::optional<IniFile> ini = IniFile::Load(*path);
+    const std::optional<IniFile> ini = IniFile::Load(PathFromUtf8(*path));
     if (!ini) return {};
     ProductCodeFile file = FromIni(*ini);
     file.path_ = *path;

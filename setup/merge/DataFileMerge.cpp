@@ -11,6 +11,7 @@
 #include "setup/platform/Process.h"
 #include "setup/platform/StagedFile.h"
 #include "setup/platform/TextRules.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/state/SetupState.h"
 
 namespace schemagen {
@@ -24,7 +25,7 @@ std::optional<std::string> FindFolderCaseInsensitive(const std::string& folder, 
     const PathStyle& style = PathStyle::Native();
     std::error_code ec;
     const std::string exact = style.Join(folder, name);
-    if (std::filesystem::is_directory(exact, ec)) return exact;
+    if (std::filesystem::is_directory(PathFromUtf8(exact), ec)) return exact;
     std::optional<std::string> best;
     for (const FileSearchEntry& entry : SearchFolder(folder, name)) {
         if (entry.isFolder && EqualsIgnoreCase(entry.name, name) && (!best || entry.name < *best))

@@ -1,8 +1,9 @@
 #include "setup/merge/MergeParamFile.h"
 
+#include "setup/catalog/ProductCatalog.h"
+#include "setup/platform/SystemCodePage.h"
 #include "setup/platform/TextRules.h"
 #include "setup/scripts/ScriptText.h"
-#include "setup/catalog/ProductCatalog.h"
 
 namespace schemagen {
 namespace {
@@ -14,9 +15,10 @@ constexpr std::string_view kGroupLine = "\\\\";
 MergeParamResult WriteMergeParamFile(std::ostream& out, const MergeParamInput& input,
                                      const SourceFileCheck& sourceExists) {
     MergeParamResult result;
-    WriteLine(out, input.dataDir);
-    WriteLine(out, input.dataDir);
-    WriteLine(out, input.logPrefix + "dbmerge.log");
+    // The folders in the system's code page, as the file's text is.
+    WriteLine(out, SystemCodePageText(input.dataDir));
+    WriteLine(out, SystemCodePageText(input.dataDir));
+    WriteLine(out, SystemCodePageText(input.logPrefix) + "dbmerge.log");
 
     const std::vector<std::string>& workList = input.workList;
     const int passCount = AsciiUpper(input.chosenKind) == "DMO" ? 2 : 1;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "setup/platform/IniFile.h"
+#include "setup/platform/Utf8Paths.h"
 
 namespace schemagen {
 
@@ -14,7 +15,7 @@ LoadedSettings LoadProgramSettings(const std::filesystem::path& path) {
     std::string error;
     const std::optional<IniFile> ini = IniFile::Load(path, &error);
     if (!ini) {
-        loaded.problems.push_back("Cannot read the settings file " + path.string() + ": " + error +
+        loaded.problems.push_back("Cannot read the settings file " + Utf8FromPath(path) + ": " + error +
                                   "; the built-in settings are used.");
         return loaded;
     }
@@ -25,7 +26,7 @@ LoadedSettings LoadProgramSettings(const std::filesystem::path& path) {
         if (!value) return;
         if (value->size() != length) {
             loaded.problems.push_back("Setting " + std::string(section) + "/" + std::string(key) + " in " +
-                                      path.string() + " must be " + std::to_string(length) +
+                                      Utf8FromPath(path) + " must be " + std::to_string(length) +
                                       " characters long; the built-in value is used.");
             return;
         }

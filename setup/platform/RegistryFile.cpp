@@ -4,6 +4,7 @@
 
 #include "setup/platform/BoundedFile.h"
 #include "setup/platform/TextRules.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/ui/Utf8.h"
 
 namespace schemagen {
@@ -358,8 +359,8 @@ std::optional<RegistryHive> LoadRegistryHive(const std::filesystem::path& path) 
 
 std::filesystem::path RegistryFilePath(const Environment& env) {
     if (auto file = env.GetNonEmpty("SCHEMAGEN_REGISTRY")) return *file;
-    if (auto prefix = env.GetNonEmpty("WINEPREFIX")) return std::filesystem::path(*prefix) / "user.reg";
-    if (auto home = env.GetNonEmpty("HOME")) return std::filesystem::path(*home) / ".wine" / "user.reg";
+    if (auto prefix = env.GetNonEmpty("WINEPREFIX")) return PathFromUtf8(*prefix) / "user.reg";
+    if (auto home = env.GetNonEmpty("HOME")) return PathFromUtf8(*home) / ".wine" / "user.reg";
     return {};
 }
 

@@ -73,7 +73,7 @@ bool StagedFile::Commit() {
         Abandon();
         return false;
     }
-    if (!system::ReplaceFile(temporaryPath_, finalPath_, error_)) {
+    if (!system::MoveIntoPlace(temporaryPath_, finalPath_, error_)) {
         Abandon();
         return false;
     }

@@ -57,7 +57,7 @@ int CreatePendingFile(const std::string& path, bool ownerOnly, PendingFile& pend
 
 // Puts the file `from` in the place of `to`, replacing what is there (a
 // symbolic link itself, never what it leads to) in one step.
-bool ReplaceFile(const std::string& from, const std::string& to, FileError& error);
+bool MoveIntoPlace(const std::string& from, const std::string& to, FileError& error);
 
 // Removes the file, unchecked: for a file that must not be left behind.
 void RemoveFile(const std::string& path);

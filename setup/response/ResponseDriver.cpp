@@ -7,6 +7,7 @@
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/response/BatchHost.h"
 #include "setup/response/ParameterField.h"
 #include "setup/response/ScriptCheck.h"
@@ -20,7 +21,7 @@ namespace schemagen {
 namespace {
 
 std::string Where(const ResponseSettings& settings, int line) {
-    std::string text = settings.path.string() + ":";
+    std::string text = Utf8FromPath(settings.path) + ":";
     if (line > 0) text += std::to_string(line) + ":";
     return text + " ";
 }
@@ -114,7 +115,7 @@ std::string Driver::EmptyListReason() const {
                "); give Kind=" + (system ? "Demo" : "System");
     }
     std::error_code error;
-    const std::string found = std::filesystem::is_directory(state_.dataDir, error)
+    const std::string found = std::filesystem::is_directory(PathFromUtf8(state_.dataDir), error)
                                   ? "holds no " + KindName() + " data file (" + pattern + ")"
                                   : "does not exist";
     return searched + found + "; the first argument (" + state_.startPath +
@@ -346,7 +347,8 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
         return refuse({kExitUnusableResponse, *problem});
     }
     if (run.password) {
-        if (auto problem = PasswordLineProblem(*run.password)) return refuse({kExitUnusableResponse, *problem});
+        if (auto problem = PasswordLineProblem(*run.password))
+            return refuse({kExitUnusableResponse, *problem});
     }
 
     BatchHost host(out, err);
@@ -401,9 +403,10 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
         if (run.check) return refuse(driver.CheckScripts(check, out));
         const Stop created = driver.CreateScripts();
         if (const int error = host.summaryWriteError()) {
-            return refuse({kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
-                                                          "output: ") +
-                                                  std::strerror(error)});
+            return refuse(
+                {kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
+                                                "output: ") +
+                                        std::strerror(error)});
         }
         return refuse(created);
     } catch (const ProgramEnd& end) {

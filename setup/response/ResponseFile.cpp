@@ -5,6 +5,7 @@
 
 #include "setup/platform/BoundedFile.h"
 #include "setup/platform/IniFile.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/state/PlatformProfile.h"
 #include "setup/ui/Utf8.h"
 
@@ -12,12 +13,12 @@ namespace schemagen {
 namespace {
 
 constexpr std::array<std::string_view, kResponseParameterCount> kParameterKeys = {
-    "DatabaseName", "AccessId", "AccessPassword", "ConnectId", "TableOwner", "TablespaceStorageGroup",
-    "IndexStorageGroup",
+    "DatabaseName",           "AccessId",          "AccessPassword", "ConnectId", "TableOwner",
+    "TablespaceStorageGroup", "IndexStorageGroup",
 };
 const std::vector<std::string_view> kSections = {"Setup", "Parameters"};
-const std::vector<std::string_view> kSetupKeys = {"Platform", "Kind", "Applications", "MergeDbFiles", "OutputDir",
-                                                  "LogDir"};
+const std::vector<std::string_view> kSetupKeys = {"Platform",     "Kind",      "Applications",
+                                                  "MergeDbFiles", "OutputDir", "LogDir"};
 
 // The value of an entry from the text behind its "=": a ";" after a blank or
 // a tab starts a comment; a value in double quotes is taken whole (comment
@@ -129,7 +130,7 @@ std::string NearestName(std::string_view typed, const std::vector<std::string_vi
 }
 
 ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::string_view text) {
-    const std::string file = path.string();
+    const std::string file = Utf8FromPath(path);
     const auto error = [&](int line, const std::string& what) {
         return ResponseFileError{file + ":" + std::to_string(line) + ": " + what};
     };
@@ -150,7 +151,8 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
     }
     for (const IniFile::Section& section : ini.Sections()) {
         if (!FindName(section.name, kSections)) {
-            return error(section.line, "unknown section [" + section.name + "]" + DidYouMean(section.name, kSections));
+            return error(section.line,
+                         "unknown section [" + section.name + "]" + DidYouMean(section.name, kSections));
         }
     }
 
@@ -159,13 +161,14 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
     std::vector<std::string> seen;
     for (const IniFile::Entry& entry : ini.Entries()) {
         const bool inSetup = EqualsIgnoreCase(entry.section, "Setup");
-        std::vector<std::string_view> keys = inSetup ? kSetupKeys
-                                                     : std::vector<std::string_view>(kParameterKeys.begin(),
-                                                                                     kParameterKeys.end());
+        std::vector<std::string_view> keys =
+            inSetup ? kSetupKeys
+                    : std::vector<std::string_view>(kParameterKeys.begin(), kParameterKeys.end());
         const std::string_view* key = FindName(entry.key, keys);
         const std::string sectionName = inSetup ? "[Setup]" : "[Parameters]";
         if (!key) {
-            return error(entry.line, "unknown key " + entry.key + " in " + sectionName + DidYouMean(entry.key, keys));
+            return error(entry.line,
+                         "unknown key " + entry.key + " in " + sectionName + DidYouMean(entry.key, keys));
         }
         const std::string seenName = sectionName + AsciiLower(*key);
         if (std::find(seen.begin(), seen.end(), seenName) != seen.end()) {
@@ -176,17 +179,19 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
         const int line = entry.line;
         const std::optional<std::string> parsed = EntryValue(entry.rawValue);
         if (!parsed) {
-            return error(line, std::string(*key) + ": a value in double quotes must end in a double quote, "
-                                                    "followed by nothing but a comment");
+            return error(line, std::string(*key) +
+                                   ": a value in double quotes must end in a double quote, "
+                                   "followed by nothing but a comment");
         }
         const std::string value = *parsed;
         if (!inSetup) {
-            const auto index = static_cast<std::size_t>(std::find(kParameterKeys.begin(), kParameterKeys.end(), *key) -
-                                                        kParameterKeys.begin());
+            const auto index = static_cast<std::size_t>(
+                std::find(kParameterKeys.begin(), kParameterKeys.end(), *key) - kParameterKeys.begin());
             settings.parameters[index] = ResponseValue<std::string>{value, line};
         } else if (*key == "Platform") {
             if (!FindPlatformByDbType(value)) {
-                return error(line, "Platform " + value + " is not a DBType value; use one of " + DbTypeValueList());
+                return error(line,
+                             "Platform " + value + " is not a DBType value; use one of " + DbTypeValueList());
             }
             settings.platform = ResponseValue<std::string>{value, line};
         } else if (*key == "Kind") {
@@ -203,7 +208,8 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
             while (start <= value.size()) {
                 std::size_t comma = value.find(',', start);
                 if (comma == std::string::npos) comma = value.size();
-                const std::string application = AsciiUpper(TrimBlanks(std::string_view(value).substr(start, comma - start)));
+                const std::string application =
+                    AsciiUpper(TrimBlanks(std::string_view(value).substr(start, comma - start)));
                 if (!IsApplicationEntry(application)) {
                     return error(line, "Applications: '" + application +
                                            "' is not an application entry such as HR-ENG (or * for all)");
@@ -212,7 +218,8 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
                 start = comma + 1;
             }
         } else if (*key == "MergeDbFiles") {
-            if (value != "0" && value != "1") return error(line, "MergeDbFiles " + value + " is neither 0 nor 1");
+            if (value != "0" && value != "1")
+                return error(line, "MergeDbFiles " + value + " is neither 0 nor 1");
             settings.mergeDbFiles = ResponseValue<bool>{value == "1", line};
         } else if (*key == "OutputDir") {
             settings.outputDir = ResponseValue<std::string>{value, line};
@@ -226,7 +233,7 @@ ResponseFileResult ParseResponseFile(const std::filesystem::path& path, std::str
 ResponseFileResult ReadResponseFile(const std::filesystem::path& path) {
     std::string reason;
     const std::optional<std::string> text = ReadBoundedFile(path, kMaxResponseFileSize, &reason);
-    if (!text) return ResponseFileError{path.string() + ": cannot read the response file: " + reason};
+    if (!text) return ResponseFileError{Utf8FromPath(path) + ": cannot read the response file: " + reason};
     return ParseResponseFile(path, *text);
 }
 

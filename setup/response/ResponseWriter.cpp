@@ -62,8 +62,8 @@ std::optional<std::string> ResponseValueText(std::string_view value) {
     if (FirstControlCharacter(value)) return std::nullopt;
     // The reader trims blanks, ends the value at a ";" after a blank, and
     // takes a value that opens with a double quote up to the next one.
-    const bool quoted = TrimBlanks(value).size() != value.size() || (!value.empty() && value.front() == '"') ||
-                        value.find(';') != std::string_view::npos;
+    const bool quoted = TrimBlanks(value).size() != value.size() ||
+                        (!value.empty() && value.front() == '"') || value.find(';') != std::string_view::npos;
     if (!quoted) return std::string(value);
     if (value.find('"') != std::string_view::npos) return std::nullopt;
     std::string text(1, '"');

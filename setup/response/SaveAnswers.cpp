@@ -8,8 +8,8 @@
 #include "setup/scripts/ScriptHeader.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
-#include "setup/ui/Utf8.h"
 #include "setup/ui/UiHost.h"
+#include "setup/ui/Utf8.h"
 #include "setup/window/SelectionLists.h"
 
 namespace schemagen {

@@ -8,7 +8,9 @@
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
 #include "setup/platform/StagedFile.h"
+#include "setup/platform/SystemCodePage.h"
 #include "setup/platform/TextRules.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/scripts/CleanupSql.h"
 #include "setup/scripts/GrantSection.h"
 #include "setup/scripts/ImportSection.h"
@@ -24,7 +26,7 @@ namespace {
 
 bool FolderExists(const std::string& text) {
     std::error_code ec;
-    return !text.empty() && std::filesystem::is_directory(text, ec);
+    return !text.empty() && std::filesystem::is_directory(PathFromUtf8(text), ec);
 }
 
 MessageRequest FolderError(const char* fieldName, const std::string& text) {
@@ -105,13 +107,25 @@ std::optional<RefusedField> FieldTheScriptCannotCarry(const CreateScriptsInput& 
             return RefusedField{field.field,
                                 BreakerText(field.what, *breaker) + "\r" + remedy + " and try again."};
         }
+        // The script is text in the system's code page: a character it has
+        // none for would come out as another.
+        if (!InSystemCodePage(*field.text)) {
+            const std::string remedy =
+                field.remedy ? "Put the data files and input scripts in a folder whose name it can hold"
+                             : "Use only characters it can hold";
+            return RefusedField{field.field, "The " + std::string(field.what) +
+                                                 " holds a character that the system's code page, the setup "
+                                                 "script's text, cannot hold.\r" +
+                                                 remedy + " and try again."};
+        }
     }
     return std::nullopt;
 }
 
 ScriptFolders FormFolders(const CreateScriptsInput& input, const PathStyle& style) {
     ScriptFolders folders{input.outputDirText, input.logDirText};
-    if (!folders.outputDir.empty() && style.IsSeparator(folders.outputDir.back())) folders.outputDir.pop_back();
+    if (!folders.outputDir.empty() && style.IsSeparator(folders.outputDir.back()))
+        folders.outputDir.pop_back();
     if (folders.logPrefix.empty() || !style.IsSeparator(folders.logPrefix.back())) {
         folders.logPrefix += style.separator;
     }
@@ -125,9 +139,9 @@ std::string InputScriptPath(const SetupState& state, const std::string& name, co
 
 MessageRequest FileErrorMessage(const ScriptWriteFailure& failure) {
     return {kProgramTitle,
-            "Create Scripts File Error : " + std::to_string(failure.error.number) + "\r" + failure.error.text +
-                "\rInput file :  " + failure.inputPath + "\rOutput file: " + failure.outputPath +
-                "\r\rVerify that Input file and Output file directory exists.",
+            "Create Scripts File Error : " + std::to_string(failure.error.number) + "\r" +
+                failure.error.text + "\rInput file :  " + failure.inputPath + "\rOutput file: " +
+                failure.outputPath + "\r\rVerify that Input file and Output file directory exists.",
             MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok};
 }
 
@@ -135,8 +149,8 @@ MessageRequest FileErrorMessage(const ScriptWriteFailure& failure) {
 
 MessageRequest ScriptsCreatedMessage(const std::string& outputDirText, const std::string& scriptName) {
     return {"Loadwright Scripts Created",
-            "SCHEMAGEN created the following Loadwright script files in " + AsciiUpper(outputDirText) + "\r\r" +
-                scriptName,
+            "SCHEMAGEN created the following Loadwright script files in " + AsciiUpper(outputDirText) +
+                "\r\r" + scriptName,
             MessageIcon::None, MessageButtons::Ok, MessageResult::Ok};
 }
 
@@ -158,6 +172,17 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
         return result;
     };
 
+    // The values as the script holds them, in the system's code page (the
+    // command refused what it cannot hold before); what the script copies
+    // from the CD's files is in that code page already.
+    ParameterValues params = request.params;
+    for (std::string* value : {&params.dbName, &params.accessId, &params.accessPassword, &params.connectId,
+                               &params.tableStorageGroup, &params.indexStorageGroup, &params.tableOwner}) {
+        *value = SystemCodePageText(*value);
+    }
+    const std::string logPrefix = SystemCodePageText(request.folders.logPrefix);
+    const std::string dataDir = SystemCodePageText(state.dataDir);
+
     for (std::size_t k = 0; k < request.workList.size(); ++k) {
         const std::string& element = request.workList[k];
         const std::string productCode = request.merge ? state.baseProduct : EntryProduct(element);
@@ -175,21 +200,21 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
             result.scriptName = SetupScriptName(state.productLine, chosenKind, state.platformCode);
             outputPath = files.Join(request.folders.outputDir, result.scriptName);
             if (!output.Create(outputPath, StagedFileMode::OwnerOnly)) return fail(output.error());
-            WriteHeader(out, result.scriptName, kProgramVersion, LocaleDateTime(options.now()));
+            WriteHeader(out, result.scriptName, kProgramVersion,
+                        SystemCodePageText(LocaleDateTime(options.now())));
         }
         WriteEntryBanner(out, ProductDisplayName(state, codes, productCode), productCode, chosenKind,
                          GetLanguageName(language));
-        WriteCollectionLine(out, state.platformCode, k == 0, request.chainChecked, request.params);
+        WriteCollectionLine(out, state.platformCode, k == 0, request.chainChecked, params);
 
         const ElementPlanInput plan{productCode, state.baseProduct, state.productLineKind, chosenKind,
                                     request.merge};
         const PassPlan passes = PlanPasses(plan);
         state.productLineKind = passes.count;
         InputScriptReader script(in);
-        const PassLines lines{request.folders.logPrefix, state.dataDir, options.style->separator,
-                              state.platformCode};
+        const PassLines lines{logPrefix, dataDir, options.style->separator, state.platformCode};
         for (const Pass& pass : passes.passes) {
-            WritePass(out, plan, passes, pass, language, state.productLine, lines, request.params, script);
+            WritePass(out, plan, passes, pass, language, state.productLine, lines, params, script);
             if (inputBuffer.failed()) return fail(inputBuffer.error());
             if (output.failed()) return fail(output.error());
         }
@@ -200,15 +225,15 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
     WriteCleanup(out,
                  {state.platformCode, state.platformName, state.splitDatabaseFlag,
                   state.settings.operatorPasswordValue},
-                 request.params);
-    WriteGrants(out, {request.folders.logPrefix, state.platformCode, lastProductCode, state.productLine},
-                request.params);
+                 params);
+    WriteGrants(out, {logPrefix, state.platformCode, lastProductCode, state.productLine}, params);
     if (!output.Commit()) return fail(output.error());
     return result;
 }
 
 CreateScriptsOutcome RunCreateScripts(SetupState& state, UiHost& host, const CreateScriptsInput& input,
-                                      ScriptRunState& run, MergeStarter& merge, const ScriptOptions& options) {
+                                      ScriptRunState& run, MergeStarter& merge,
+                                      const ScriptOptions& options) {
     CreateScriptsOutcome outcome;
     if (!FolderExists(input.outputDirText)) {
         host.ShowMessage(FolderError("Directory for Output Scripts", input.outputDirText));

@@ -149,7 +149,7 @@ int CreatePendingFile(const std::string& path, bool ownerOnly, PendingFile& pend
     return fd;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to, FileError& error) {
+bool MoveIntoPlace(const std::string& from, const std::string& to, FileError& error) {
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     error = ErrorOf(errno);
     return false;
