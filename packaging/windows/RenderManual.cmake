@@ -1,6 +1,6 @@
 # Renders a manual page as the plain text copy that the Windows installer
 # ships: ASCII only (any viewer and the console's code page show it), no
-# overstriking, lines ended by CR LF.
+# overstriking, no hyphenated words, lines ended by CR LF.
 #
 #   cmake -DGROFF=<groff> -DPAGE=<page.1> -DOUTPUT=<page.txt> -P RenderManual.cmake
 foreach(var GROFF PAGE OUTPUT)
@@ -9,7 +9,7 @@ foreach(var GROFF PAGE OUTPUT)
   endif()
 endforeach()
 execute_process(
-  COMMAND ${GROFF} -ww -man -Tascii -P-c -P-b -P-o -P-u ${PAGE}
+  COMMAND ${GROFF} -ww -man -Tascii -rHY=0 -P-c -P-b -P-o -P-u ${PAGE}
   OUTPUT_VARIABLE text
   ERROR_VARIABLE warnings
   RESULT_VARIABLE status)
