@@ -165,4 +165,7 @@ for trace in "${product_code//[\{\}]/}" "$(packed_guid "$product_code")" "${upgr
 done
 echo "   in $(( SECONDS - start )) s: no file, folder, registry key or value of it is left"
 
+# A failed check keeps the prefix to look into; a passed one needs it no more.
+wine_stop
+rm -rf "$prefix" "$prefix.log"
 echo "== the Windows installer passes"
