@@ -6,6 +6,7 @@
 #   ./build.sh build     build everything (into build/)
 #   ./build.sh package   build the Release configuration (into build-release/) and its Debian package
 #   ./build.sh windows   cross-build the Windows programs (into build-windows/), run their tests under Wine
+#   ./build.sh windows-package   the Windows installer of those programs (build-windows/schemagen-*-x64.msi)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,9 @@ PACKAGE_TOOLS=(dpkg-dev file lintian)
 # tests, and GoogleTest's sources to build it for mingw; a virtual X server
 # and the fonts Wine ships for the tests of the windows.
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb fonts-wine)
+# The Windows installer: wixl makes it, msitools' msiinfo reads it for the
+# check, groff renders the manual pages as text for it.
+WINDOWS_PACKAGE_TOOLS=(wixl msitools groff-base)
 # The programs of the main job and the build's copy of the sample CD with the
 # stand-in merge program in place; no tests, fuzz replays or benchmarks.
 MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
@@ -76,6 +80,13 @@ build_windows() {
     done
 }
 
+build_windows_package() {
+    cmake --preset windows >/dev/null
+    rm -f build-windows/schemagen-*-x64.msi
+    cmake --build build-windows -j "$(jobs)" --target windows_installer >/dev/null
+    echo "The Windows installer: $(ls "$PWD"/build-windows/schemagen-*-x64.msi)"
+}
+
 mode=${1:-}
 case "$mode" in
     run)
@@ -100,8 +111,12 @@ case "$mode" in
         install_missing_packages "${WINDOWS_PACKAGES[@]}"
         build_windows
         ;;
+    windows-package)
+        install_missing_packages "${WINDOWS_PACKAGES[@]}" "${WINDOWS_PACKAGE_TOOLS[@]}"
+        build_windows_package
+        ;;
     *)
-        echo "usage: $0 run|test|build|package|windows" >&2
+        echo "usage: $0 run|test|build|package|windows|windows-package" >&2
         exit 2
         ;;
 esac
