@@ -15,9 +15,10 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev q
 # hardening flags (dpkg-dev), the file type test of CPack, lintian.
 PACKAGE_TOOLS=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with the -posix thread model, Wine to run the
-# tests, and GoogleTest's sources to build it for mingw; a virtual X server
-# and the fonts Wine ships for the tests of the windows.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb fonts-wine)
+# tests, GoogleTest's sources to build it for mingw, the locales' sources for
+# the test in a double-byte code page; a virtual X server and the fonts Wine
+# ships for the tests of the windows.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest locales xvfb fonts-wine)
 # The Windows installer: wixl makes it, msitools' msiinfo reads it for the
 # check, groff renders the manual pages as text for it.
 WINDOWS_PACKAGE_TOOLS=(wixl msitools groff-base)
