@@ -6,6 +6,7 @@
 #   ./build.sh build     build everything (into build/)
 #   ./build.sh package   build the Release configuration (into build-release/) and its Debian package
 #   ./build.sh windows   cross-build the Windows programs (into build-windows/), run their tests under Wine
+#   ./build.sh windows-package   the Windows installer of those programs (build-windows/schemagen-*-x64.msi)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,9 +15,13 @@ PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev q
 # hardening flags (dpkg-dev), the file type test of CPack, lintian.
 PACKAGE_TOOLS=(dpkg-dev file lintian)
 # The Windows build: mingw-w64 with the -posix thread model, Wine to run the
-# tests, GoogleTest's sources to build it for mingw, and the locales' sources
-# for the test in a double-byte code page.
-WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest locales)
+# tests, GoogleTest's sources to build it for mingw, the locales' sources for
+# the test in a double-byte code page; a virtual X server and the fonts Wine
+# ships for the tests of the windows.
+WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest locales xvfb fonts-wine)
+# The Windows installer: wixl makes it, msitools' msiinfo reads it for the
+# check, groff renders the manual pages as text for it.
+WINDOWS_PACKAGE_TOOLS=(wixl msitools groff-base)
 # The programs of the main job and the build's copy of the sample CD with the
 # stand-in merge program in place; no tests, fuzz replays or benchmarks.
 MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
@@ -27,6 +32,8 @@ MAIN_JOB_TARGETS=(schemagen hashfix ztdfm ztdfm_sample_cd)
 . tools/cmake-steps.sh
 # shellcheck source=tools/wine-steps.sh
 . tools/wine-steps.sh
+# shellcheck source=tools/display-steps.sh
+. tools/display-steps.sh
 
 configure_and_build() {
     configure "$@"
@@ -59,12 +66,26 @@ build_package() {
 build_windows() {
     cmake --preset windows >/dev/null
     cmake --build build-windows -j "$(jobs)"
+    # The windows' tests need a display (one of our own unless DISPLAY is
+    # set), the fonts Wine ships and a Wine virtual desktop.
+    display_start "$PWD/build-windows/display"
     wine_start "$PWD/build-windows/wineprefix"
+    wine_fonts
+    wine_virtual_desktop 1024 768
+    wine_start "$PWD/build-windows/wineprefix"
+    trap 'wine_stop; display_stop' EXIT
     ctest --test-dir build-windows --output-on-failure -j "$(jobs)"
     echo "The Windows programs:"
     for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do
         if [ -f "$program" ]; then echo "  $PWD/$program"; fi
     done
+}
+
+build_windows_package() {
+    cmake --preset windows >/dev/null
+    rm -f build-windows/schemagen-*-x64.msi
+    cmake --build build-windows -j "$(jobs)" --target windows_installer >/dev/null
+    echo "The Windows installer: $(ls "$PWD"/build-windows/schemagen-*-x64.msi)"
 }
 
 mode=${1:-}
@@ -91,8 +112,12 @@ case "$mode" in
         install_missing_packages "${WINDOWS_PACKAGES[@]}"
         build_windows
         ;;
+    windows-package)
+        install_missing_packages "${WINDOWS_PACKAGES[@]}" "${WINDOWS_PACKAGE_TOOLS[@]}"
+        build_windows_package
+        ;;
     *)
-        echo "usage: $0 run|test|build|package|windows" >&2
+        echo "usage: $0 run|test|build|package|windows|windows-package" >&2
         exit 2
         ;;
 esac

@@ -1,11 +1,16 @@
-# schemagen_library(<name> DEPENDS <libs...>)
+# schemagen_library(<name> [NO_SYSTEM_HALF] DEPENDS <libs...>)
 # Builds the folder's sources into one static library, with those of its
-# posix/ or win32/ half for the system built for. The repository root is the
-# include root, so headers are included as "setup/state/SetupState.h".
+# posix/ or win32/ half for the system built for (NO_SYSTEM_HALF: a folder
+# whose win32/ is a library of its own, as setup/ui's renderer). The
+# repository root is the include root, so headers are included as
+# "setup/state/SetupState.h".
 function(schemagen_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*.cpp)
+  cmake_parse_arguments(ARG "NO_SYSTEM_HALF" "" "DEPENDS" ${ARGN})
+  set(half ${CMAKE_CURRENT_SOURCE_DIR}/${SCHEMAGEN_SYSTEM_HALF}/*.cpp)
+  if(ARG_NO_SYSTEM_HALF)
+    set(half)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${half})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

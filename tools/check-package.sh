@@ -18,13 +18,10 @@ fi
 deb=$(realpath "$1")
 ref=$(realpath "$2")
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/package-check-steps.sh
+. "$source_dir/tools/package-check-steps.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-
-fail() {
-    echo "check-package: $*" >&2
-    exit 1
-}
 
 echo "== lintian $(basename "$deb")"
 status=0
@@ -67,24 +64,6 @@ clean() {
 }
 mkdir -p "$scratch/home"
 
-# Runs <runner> with the reference program and then with the packaged one,
-# each in the same fresh folder (so that the paths in their messages agree),
-# and compares all that the two runs leave there, byte for byte.
-compare_runs() {  # <name> <runner> <reference program> <packaged program>
-    local name=$1 runner=$2 side program status
-    for side in ref pkg; do
-        if [ "$side" = ref ]; then program=$3; else program=$4; fi
-        rm -rf "${scratch:?}/$name" && mkdir -p "$scratch/$name"
-        status=0
-        (cd "$scratch/$name" && "$runner" "$program") || status=$?
-        echo "$status" >"$scratch/$name/status"
-        mv "$scratch/$name" "$scratch/$name-$side"
-    done
-    [ "$(cat "$scratch/$name-pkg/status")" = 0 ] ||
-        fail "the packaged $name failed: $(cat "$scratch/$name-pkg/stdout" "$scratch/$name-pkg/stderr")"
-    diff -r "$scratch/$name-ref" "$scratch/$name-pkg" || fail "$name from the package differs from $3"
-}
-
 run_hashfix() {  # <hashfix>, in a fresh folder
     local work=$PWD status=0
     mkdir out temp && cp -r "$source_dir/examples/reports" reports
@@ -104,9 +83,7 @@ run_schemagen() {  # <schemagen>, in a fresh folder
             >stdout 2>stderr || status=$?
     if [ -f "$script" ]; then
         stat -c '%a' "$script" >script-mode
-        # The second line says when the script was written.
-        sed -n 2p "$script" | grep -q '^REM - Created by SCHEMAGEN ' && sed 2d "$script" >script-after-date
-        rm "$script"
+        keep_script_without_date "$script"
     fi
     return "$status"
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's icon (picture 1, 32 x 32) and the about box's logo
-(picture 4, 65 x 54) as 16-colour PNG files into setup/ui/qt/pictures/.
+(picture 4, 65 x 54) as 16-colour PNG files into setup/ui/qt/pictures/, and
+as the bitmaps and the icon file the Win32 windows load into
+setup/ui/win32/pictures/.
 
-Run it again after changing a drawing; the PNG files are kept in the
+Run it again after changing a drawing; the files are kept in the
 repository so the build needs no Python."""
 import os
 import struct
@@ -39,6 +41,41 @@ def write_png(path, pixels):
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(png)
+
+
+def dib(pixels, mask_rows):
+    """A 16-colour device-independent bitmap: header, palette, rows from the
+    bottom up (each padded to 4 bytes), and for an icon its AND mask after."""
+    height, width = len(pixels), len(pixels[0])
+    rows = b""
+    for row in reversed(pixels):
+        packed = bytearray()
+        for x in range(0, width, 2):
+            packed.append((row[x] << 4) | (row[x + 1] if x + 1 < width else 0))
+        rows += bytes(packed) + b"\0" * (-len(packed) % 4)
+    mask = b""
+    if mask_rows:
+        stride = ((width + 31) // 32) * 4
+        mask = b"\0" * (stride * height)  # every pixel opaque
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * (2 if mask_rows else 1), 1, 4, 0,
+                         len(rows) + len(mask), 0, 0, 16, 0)
+    palette = b"".join(bytes((b, g, r, 0)) for (r, g, b) in PALETTE)
+    return header + palette + rows + mask
+
+
+def write_bmp(path, pixels):
+    body = dib(pixels, False)
+    offset = 14 + 40 + 16 * 4
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, offset) + body)
+
+
+def write_ico(path, pixels):
+    height, width = len(pixels), len(pixels[0])
+    body = dib(pixels, True)
+    entry = struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(body), 6 + 16)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, 1) + entry + body)
 
 
 def canvas(width, height, colour):
@@ -132,6 +169,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     write_png(os.path.join(out, "1.png"), icon())
     write_png(os.path.join(out, "4.png"), logo())
+    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "setup", "ui", "win32", "pictures")
+    os.makedirs(out, exist_ok=True)
+    write_ico(os.path.join(out, "1.ico"), icon())
+    write_bmp(os.path.join(out, "1.bmp"), icon())
+    write_bmp(os.path.join(out, "4.bmp"), logo())
 
 
 if __name__ == "__main__":

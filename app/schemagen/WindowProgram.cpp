@@ -26,7 +26,7 @@ namespace {
 
 class FirstPaintWatch : public QObject {
 public:
-    explicit FirstPaintWatch(std::function<void(QMainWindow&)> onPaint) : onPaint_(std::move(onPaint)) {}
+    explicit FirstPaintWatch(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -34,13 +34,13 @@ protected:
             auto callback = std::move(onPaint_);
             onPaint_ = nullptr;
             watched->removeEventFilter(this);
-            callback(*static_cast<QMainWindow*>(watched));
+            callback();
         }
         return false;
     }
 
 private:
-    std::function<void(QMainWindow&)> onPaint_;
+    std::function<void()> onPaint_;
 };
 
 // Qt's messages while the QApplication is made, held back: when no window

@@ -1,5 +1,4 @@
 // The window program as it starts, ended at its first painted main window.
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,7 +6,7 @@
 
 int main(int argc, char** argv) {
     schemagen::WindowProgramOptions options;
-    options.onFirstPaint = [](QMainWindow&) {
+    options.onFirstPaint = [] {
         std::fputs("shown\n", stdout);
         std::fflush(stdout);
         std::_Exit(0);

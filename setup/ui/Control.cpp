@@ -4,8 +4,8 @@
 
 #include "setup/ui/Form.h"
 #include "setup/ui/Text.h"
-#include "setup/ui/Utf8.h"
 #include "setup/ui/UiApp.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
 

@@ -53,6 +53,14 @@ enum class ControlChange {
     Style,         // font weight, alignment, border, password character, picture
 };
 
+// The changes that show a control's whole state, in the order a renderer
+// applies them to a new window (the items before the selection, the place
+// after the text that a label may size to).
+inline constexpr ControlChange kWholeControlState[] = {
+    ControlChange::Caption,      ControlChange::Style,     ControlChange::Value,
+    ControlChange::ItemsCleared, ControlChange::ListIndex, ControlChange::TextSelection,
+    ControlChange::Place,        ControlChange::Enabled,   ControlChange::Visible};
+
 enum class Alignment { Left, Center, Right };
 
 // A control of a form: a plain object holding the state the window shows.

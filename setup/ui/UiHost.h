@@ -46,6 +46,12 @@ struct ProgramEnd {
     int exitStatus = 0;
 };
 
+// Runs a call into the model from a window system's callback, where no
+// exception may pass: the status the program is to end with when the call
+// ended it (ProgramEnd) or failed (70, its reason on standard error);
+// nullopt when it returned.
+std::optional<int> CallFromWindowSystem(const std::function<void()>& call);
+
 // Everything the presentation model needs from the outside world. The Qt host,
 // the batch host of the response-file mode and the tests' host implement it.
 class UiHost {

@@ -165,12 +165,7 @@ void ControlBinding::ApplyCommon(ControlChange change) {
 }
 
 void ControlBinding::ApplyAll() {
-    for (ControlChange change :
-         {ControlChange::Caption, ControlChange::Style, ControlChange::Value, ControlChange::ItemsCleared,
-          ControlChange::ListIndex, ControlChange::TextSelection, ControlChange::Place,
-          ControlChange::Enabled, ControlChange::Visible}) {
-        ApplyCommon(change);
-    }
+    for (ControlChange change : kWholeControlState) ApplyCommon(change);
 }
 
 std::unique_ptr<ControlBinding> MakeBinding(FormView& view, Control& control) {

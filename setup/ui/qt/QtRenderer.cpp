@@ -170,7 +170,7 @@ bool QtRenderer::eventFilter(QObject* watched, QEvent* event) {
         // A focus move the key causes (Tab, an access key, the focus rules of
         // Enter) is a keyboard move.
         const Qt::FocusReason before = view->focusReason;
-        view->focusReason = stroke.keyCode != key::kTab                  ? Qt::ShortcutFocusReason
+        view->focusReason = stroke.keyCode != key::kTab           ? Qt::ShortcutFocusReason
                             : (stroke.shift & shift::kShift) != 0 ? Qt::BacktabFocusReason
                                                                   : Qt::TabFocusReason;
         // A key whose handling ended the program counts as handled.

@@ -16,8 +16,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
-#include <exception>
 
 #include "setup/ui/Form.h"
 #include "setup/ui/qt/QtBinding.h"
@@ -104,15 +102,8 @@ QtUiHost::~QtUiHost() {
 
 void QtUiHost::Call(const std::function<void()>& call) {
     if (ending_) return;
-    try {
-        call();
-    } catch (const ProgramEnd& end) {
-        StartEnding(end.exitStatus);
-    } catch (const std::exception& e) {
-        // Nothing may cross Qt's frames; a fault ends the run with its reason.
-        std::fprintf(stderr, "schemagen: internal error: %s\n", e.what());
-        StartEnding(70);
-    }
+    // Nothing may cross the window system's frames; a fault ends the run.
+    if (const std::optional<int> status = CallFromWindowSystem(call)) StartEnding(*status);
 }
 
 void QtUiHost::StartEnding(int exitStatus) {

@@ -190,13 +190,5 @@ TEST_F(WindowsResponseMode, EndsAtOnceWithoutATemporaryFolder) {
                                   "Please correct this and run SETUP again.\n"));
 }
 
-TEST_F(WindowsResponseMode, WithoutAResponseFileSaysItHasNoWindow) {
-    const ProgramResult run = testing::RunSchemagen({(Cd() / "setup" / "setup.inf").string(), "/S"}, env, "");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_THAT(run.err, HasSubstr("--response"));
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-}
-
 }  // namespace
 }  // namespace schemagen

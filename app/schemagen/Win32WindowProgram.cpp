@@ -1,0 +1,78 @@
+// The window program of the Windows build: the Win32 host in place of Qt's.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/schemagen/NativeStart.h"
+#include "app/schemagen/WindowProgram.h"
+#include "setup/platform/ProcessStart.h"
+#include "setup/response/SaveAnswers.h"
+#include "setup/startup/CommandLine.h"
+#include "setup/state/SetupState.h"
+#include "setup/ui/UiApp.h"
+#include "setup/ui/win32/Win32UiHost.h"
+#include "setup/window/frmDbPrompt.h"
+
+namespace schemagen {
+
+namespace {
+
+// Tells the start-up benchmark when the main window has been painted once.
+LRESULT CALLBACK FirstPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                            DWORD_PTR callback) {
+    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    if (message == WM_PAINT) {
+        RemoveWindowSubclass(window, &FirstPaint, id);
+        (*reinterpret_cast<const std::function<void()>*>(callback))();
+    }
+    return result;
+}
+
+}  // namespace
+
+int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options) {
+    // Places are scaled by the display's own dots per inch, not by the system
+    // stretching a 96-dpi window (the manifest says so too).
+    SetProcessDPIAware();
+    // A console made for this program alone (started from Explorer) would
+    // stand empty beside the window; one shared with a command prompt stays.
+    DWORD consoleProcesses[2];
+    if (GetConsoleProcessList(consoleProcesses, 2) == 1) FreeConsole();
+    // The arguments before "--" as the system's UTF-16 command line has them
+    // (argv holds them in the 8-bit code page), and those after it.
+    std::vector<std::string> arguments = ProcessArguments(argc, argv);
+    arguments.resize(std::min(arguments.size(), static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    arguments.insert(arguments.end(), options.argumentsAfterOptions.begin(),
+                     options.argumentsAfterOptions.end());
+    const std::string commandLine = CommandLineFromArguments(arguments);
+
+    SetupState state;
+    NativeStart native(state, std::cerr);
+
+    Win32UiHost host;
+    // Every window of the program is a real window from the start: the
+    // handle the model hands to the merge program is its completion button's.
+    UiApp app(host, &host.renderer());
+    frmDbPrompt window(app, state, native.Services(commandLine));
+    OfferSaveAnswers(window, state);
+    try {
+        window.Show();
+    } catch (const ProgramEnd& end) {
+        return end.exitStatus;
+    }
+    if (options.onFirstPaint) {
+        if (HWND shown = host.renderer().WindowOf(window)) {
+            SetWindowSubclass(shown, &FirstPaint, 1, reinterpret_cast<DWORD_PTR>(&options.onFirstPaint));
+            InvalidateRect(shown, nullptr, TRUE);
+        }
+    }
+    return host.Run(window);
+}
+
+}  // namespace schemagen

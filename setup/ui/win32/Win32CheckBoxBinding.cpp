@@ -1,0 +1,47 @@
+#include "setup/ui/win32/Win32Binding.h"
+
+namespace schemagen {
+
+namespace {
+
+// A check box that does not check itself: the model decides its value.
+class CheckBoxBinding : public ControlBinding {
+public:
+    using ControlBinding::ControlBinding;
+    CheckBox& check() const { return static_cast<CheckBox&>(control_); }
+
+    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_3STATE, 0, parent); }
+
+    void Command(WORD code) override {
+        if (code == BN_CLICKED) Call([this] { form().UserClick(check()); });
+    }
+
+    void Apply(ControlChange change, int) override {
+        switch (change) {
+            case ControlChange::Caption:
+                SetWindowTextW(window_, Wide(check().caption()).c_str());
+                break;
+            case ControlChange::Value:
+                Resync();
+                break;
+            default:
+                break;
+        }
+    }
+    void Resync() override {
+        const CheckValue v = check().value();
+        SendMessageW(window_, BM_SETCHECK,
+                     v == CheckValue::Checked  ? BST_CHECKED
+                     : v == CheckValue::Grayed ? BST_INDETERMINATE
+                                               : BST_UNCHECKED,
+                     0);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> MakeCheckBoxBinding(FormWindow& view, Control& control) {
+    return std::make_unique<CheckBoxBinding>(view, control);
+}
+
+}  // namespace schemagen

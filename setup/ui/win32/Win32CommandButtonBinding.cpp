@@ -1,0 +1,52 @@
+#include "setup/ui/win32/Win32Binding.h"
+
+namespace schemagen {
+
+namespace {
+
+class ButtonBinding : public ControlBinding {
+public:
+    using ControlBinding::ControlBinding;
+    CommandButton& button() const { return static_cast<CommandButton&>(control_); }
+
+    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_PUSHBUTTON, 0, parent); }
+
+    void Command(WORD code) override {
+        if (code != BN_CLICKED) return;
+        // A hidden button no person can click: its click comes from another
+        // program (the merge program's completion), and runs as the program
+        // calls it.
+        if (!ShownInModel()) {
+            view_.Call([this] { button().Click(); });
+            return;
+        }
+        Call([this] { form().UserClick(button()); });
+    }
+
+    void Apply(ControlChange change, int) override {
+        switch (change) {
+            case ControlChange::Caption:
+                SetWindowTextW(window_, Wide(button().caption()).c_str());
+                break;
+            case ControlChange::Style:
+                SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(view_.font(button().bold())),
+                             TRUE);
+                // The default button's border: the dialog manager's, which
+                // moves it to a button that has the focus.
+                if (form().defaultButton() == &button()) {
+                    SendMessageW(view_.window(), DM_SETDEFID, static_cast<WPARAM>(GetDlgCtrlID(window_)), 0);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> MakeCommandButtonBinding(FormWindow& view, Control& control) {
+    return std::make_unique<ButtonBinding>(view, control);
+}
+
+}  // namespace schemagen

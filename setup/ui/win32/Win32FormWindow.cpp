@@ -1,0 +1,368 @@
+#include <windows.h>
+
+#include <functional>
+
+#include "setup/ui/Keys.h"
+#include "setup/ui/win32/Win32Binding.h"
+#include "setup/ui/win32/Win32Resources.h"
+
+namespace schemagen {
+
+namespace {
+
+constexpr UINT kFirstMenuId = 1000;
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* view = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!view) return DefDlgProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return DefDlgProcW(window, message, wParam, lParam);
+    }
+    return view->Proc(window, message, wParam, lParam);
+}
+
+// The classic dialog font at the display's dots per inch: the windows were
+// laid out for it.
+HFONT DialogFont(double dpi, bool bold) {
+    LOGFONTW font{};
+    font.lfHeight = -MulDiv(8, static_cast<int>(dpi + 0.5), 72);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(font.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
+    return CreateFontIndirectW(&font);
+}
+
+double ScreenDotsPerInch() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+const wchar_t* FormWindowClass() {
+    static const wchar_t* const name = RegisterDialogClass(L"SchemagenForm", &FormProc);
+    return name;
+}
+
+FormWindow::FormWindow(Win32Renderer& renderer, Form& form) : renderer_(renderer), form_(form) {
+    dpi_ = ScreenDotsPerInch();
+    font_ = DialogFont(dpi_, false);
+    boldFont_ = DialogFont(dpi_, true);
+    window_ =
+        CreateWindowExW(WS_EX_CONTROLPARENT, FormWindowClass(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, ProgramInstance(), this);
+    if (window_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+FormWindow::~FormWindow() {
+    alive = false;
+    // The controls' windows go with the form's.
+    for (auto& [window, binding] : bindings_) binding->Forget();
+    if (window_ && IsWindow(window_)) DestroyWindow(window_);
+    bindings_.clear();
+    if (menu_) DestroyMenu(menu_);
+    if (icon_) DestroyIcon(icon_);
+    DeleteObject(font_);
+    DeleteObject(boldFont_);
+}
+
+void FormWindow::Retire() {
+    alive = false;
+    if (window_ && IsWindow(window_)) ShowWindow(window_, SW_HIDE);
+}
+
+HWND FormWindow::AddControl(Control& control) {
+    auto binding = MakeBinding(*this, control);
+    HWND window = binding->Create(window_);
+    if (!window) return nullptr;
+    byControl_[&control] = binding.get();
+    bindings_[window] = std::move(binding);
+    return window;
+}
+
+void FormWindow::RemoveControl(HWND window) {
+    const auto it = bindings_.find(window);
+    if (it == bindings_.end()) return;
+    for (auto c = byControl_.begin(); c != byControl_.end(); ++c) {
+        if (c->second == it->second.get()) {
+            byControl_.erase(c);
+            break;
+        }
+    }
+    bindings_.erase(it);
+}
+
+ControlBinding* FormWindow::BindingOf(const Control& control) const {
+    const auto it = byControl_.find(&control);
+    return it == byControl_.end() ? nullptr : it->second;
+}
+
+ControlBinding* FormWindow::BindingOfWindow(HWND window) const {
+    const auto it = bindings_.find(window);
+    return it == bindings_.end() ? nullptr : it->second.get();
+}
+
+UINT FormWindow::CommandIdOf(const MenuItem& item) const {
+    const auto it = menuIds_.find(&item);
+    return it == menuIds_.end() ? 0 : it->second;
+}
+
+void FormWindow::Call(const std::function<void()>& f) {
+    if (!alive) return;
+    ++renderer_.calls_;
+    renderer_.call_(f);
+    --renderer_.calls_;
+}
+
+void FormWindow::Build() {
+    Applying applying(*this);
+    built_ = true;
+    DWORD style = WS_CLIPCHILDREN;
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    switch (form_.borderStyle()) {
+        case BorderStyle::Sizable:
+            style |= WS_OVERLAPPEDWINDOW;
+            break;
+        case BorderStyle::FixedDialog:
+        case BorderStyle::FixedToolWindow:
+            style |= WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+            exStyle |= WS_EX_DLGMODALFRAME;
+            if (form_.borderStyle() == BorderStyle::FixedToolWindow) exStyle |= WS_EX_TOOLWINDOW;
+            if (form_.controlBox()) style |= WS_SYSMENU;
+            break;
+    }
+    if (form_.showInTaskbar()) exStyle |= WS_EX_APPWINDOW;
+    SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(style));
+    SetWindowLongPtrW(window_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle));
+    if (form_.programIcon()) {
+        icon_ = static_cast<HICON>(LoadImageW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIconResource),
+                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                              GetSystemMetrics(SM_CYSMICON), 0));
+        HICON large = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIconResource));
+        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    }
+
+    // The controls a frame holds are windows of the frame.
+    for (const auto& control : form_.controls()) {
+        if (!control->container()) continue;
+        ControlBinding* inner = BindingOf(*control);
+        ControlBinding* frame = BindingOf(*control->container());
+        if (inner && frame && inner->window() && frame->window()) SetParent(inner->window(), frame->window());
+    }
+    // Arrow keys move through an option group only: a group starts at every
+    // control but the option buttons that follow one in the same frame.
+    const Control* previous = nullptr;
+    for (const auto& control : form_.controls()) {
+        ControlBinding* binding = BindingOf(*control);
+        if (!binding || !binding->window()) continue;
+        const bool continuesGroup = control->kind() == ControlKind::OptionButton && previous &&
+                                    previous->kind() == ControlKind::OptionButton &&
+                                    previous->container() == control->container();
+        LONG_PTR s = GetWindowLongPtrW(binding->window(), GWL_STYLE);
+        s = continuesGroup ? (s & ~static_cast<LONG_PTR>(WS_GROUP)) : (s | WS_GROUP);
+        if (control->Focusable() && control->tabStop()) {
+            s |= WS_TABSTOP;
+        } else {
+            s &= ~static_cast<LONG_PTR>(WS_TABSTOP);
+        }
+        SetWindowLongPtrW(binding->window(), GWL_STYLE, s);
+        previous = control.get();
+    }
+    for (const auto& control : form_.controls()) {
+        if (ControlBinding* binding = BindingOf(*control)) binding->ApplyAll();
+    }
+    BuildMenus();
+    ApplyCaption();
+    ApplyPlace();
+    // The focus rectangle and the underlines wait for the keyboard, unless the
+    // person asked the system to show them always.
+    BOOL cues = FALSE;
+    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cues, 0);
+    if (!cues)
+        SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+}
+
+void FormWindow::ApplyCaption() {
+    SetWindowTextW(window_, Wide(form_.caption()).c_str());
+}
+
+void FormWindow::ApplyPlace() {
+    const Place& p = form_.place();
+    RECT r{0, 0, Px(p.width), Px(p.height)};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+    AdjustWindowRectEx(&r, style, menu_ != nullptr, exStyle);
+    SetWindowPos(window_, nullptr, Px(p.left), Px(p.top), r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // A menu bar that wraps takes more than one line: the client area keeps
+    // its size.
+    RECT client;
+    GetClientRect(window_, &client);
+    const int short_ = Px(p.height) - (client.bottom - client.top);
+    if (menu_ && short_ > 0) {
+        SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + short_,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+}
+
+void FormWindow::ApplyVisible() {
+    if (form_.visible()) {
+        std::erase(renderer_.shownOrder_, &form_);
+        renderer_.shownOrder_.push_back(&form_);
+        ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+        SetActiveWindow(window_);
+        ApplyFocus();
+    } else if (IsWindowVisible(window_)) {
+        if (renderer_.onFormHiding) renderer_.onFormHiding(form_);
+        ShowWindow(window_, SW_HIDE);
+    }
+}
+
+void FormWindow::ApplyFocus() {
+    // The focus moves within the active window only: a window that is not
+    // active takes the model's focus when it is activated.
+    if (GetActiveWindow() != window_) return;
+    FocusModelsControl();
+}
+
+void FormWindow::FocusModelsControl() {
+    Control* focus = form_.focus();
+    ControlBinding* binding = focus ? BindingOf(*focus) : nullptr;
+    if (!binding || !binding->window() || !IsWindowVisible(binding->window())) return;
+    Applying applying(*this);
+    if (GetFocus() != binding->window()) {
+        // The dialog manager's own move: it keeps the default button's
+        // border with a focused button, as a dialog shows it.
+        SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(binding->window()), TRUE);
+    }
+    // A text box selects its whole text when the dialog manager gives it the
+    // focus; the model decides what is selected.
+    binding->ApplyCommon(ControlChange::TextSelection);
+}
+
+void FormWindow::ShowKeyboardCues(bool accessKeys) {
+    const WORD flags = UISF_HIDEFOCUS | (accessKeys ? UISF_HIDEACCEL : 0);
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, flags), 0);
+}
+
+void FormWindow::BuildMenus() {
+    if (form_.menus().empty()) return;
+    HMENU old = menu_;
+    menu_ = CreateMenu();
+    menuItems_.clear();
+    menuIds_.clear();
+    UINT nextId = kFirstMenuId;
+    std::function<void(HMENU, MenuItem&)> addItems = [&](HMENU menu, MenuItem& parent) {
+        for (const auto& item : parent.items()) {
+            if (!item->visible()) continue;
+            if (item->IsSeparator()) {
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+                continue;
+            }
+            std::wstring text = Wide(item->caption());
+            // The shortcut is shown beside the item; the model handles the key.
+            if (item->shortcut().IsSet()) text += L"\t" + Wide(ShortcutText(item->shortcut()));
+            const UINT flags = item->enabled() ? MF_STRING : (MF_STRING | MF_GRAYED);
+            if (!item->items().empty()) {
+                HMENU sub = CreatePopupMenu();
+                addItems(sub, *item);
+                AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), text.c_str());
+                continue;
+            }
+            const UINT id = nextId++;
+            menuItems_[id] = item.get();
+            menuIds_[item.get()] = id;
+            AppendMenuW(menu, flags, id, text.c_str());
+        }
+    };
+    for (const auto& top : form_.menus()) {
+        if (!top->visible()) continue;
+        HMENU sub = CreatePopupMenu();
+        addItems(sub, *top);
+        AppendMenuW(menu_, (top->enabled() ? MF_STRING : MF_STRING | MF_GRAYED) | MF_POPUP,
+                    reinterpret_cast<UINT_PTR>(sub), Wide(top->caption()).c_str());
+    }
+    SetMenu(window_, menu_);
+    if (old) DestroyMenu(old);
+    DrawMenuBar(window_);
+}
+
+void FormWindow::ApplyMenuItem(MenuItem&) {
+    // Enabling and showing change the bar's layout: it is laid out again.
+    BuildMenus();
+}
+
+void FormWindow::OpenMenu(MenuItem& menu) {
+    const int letter = AccessKeyOf(menu.caption());
+    if (letter == 0) return;
+    // The system's own way to open a menu by its access key.
+    PostMessageW(window_, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(letter - 'A' + 'a'));
+}
+
+LRESULT FormWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Messages come before CreateWindowEx has returned the window.
+    if (!window_) window_ = window;
+    switch (message) {
+        case WM_COMMAND: {
+            const auto source = reinterpret_cast<HWND>(lParam);
+            if (!source) {
+                // A menu item (an accelerator would say 1; the model has none).
+                const auto it = menuItems_.find(LOWORD(wParam));
+                if (it != menuItems_.end() && HIWORD(wParam) == 0 && applying == 0) {
+                    MenuItem* item = it->second;
+                    Call([this, item] { form_.UserChooseMenu(*item); });
+                }
+                return 0;
+            }
+            if (ControlBinding* binding = BindingOfWindow(source)) {
+                if (alive && applying == 0) binding->Command(HIWORD(wParam));
+                return 0;
+            }
+            // IDOK and IDCANCEL from the dialog manager: Enter and Esc are
+            // the model's, which has already had them.
+            return 0;
+        }
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            ControlBinding* binding = BindingOfWindow(item->hwndItem);
+            if (binding && binding->control().kind() == ControlKind::FolderList) {
+                return DrawFolderListItem(*binding, *item) ? TRUE : FALSE;
+            }
+            break;
+        }
+        case WM_CLOSE:
+            // The model decides; when it unloads the form, the window hides.
+            if (alive && form_.visible()) Call([this] { form_.UserClose(); });
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                FocusModelsControl();
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS:
+            FocusModelsControl();
+            return 0;
+        case WM_SETCURSOR:
+            if (renderer_.busy()) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefDlgProcW(window, message, wParam, lParam);
+}
+
+}  // namespace schemagen

@@ -1,0 +1,42 @@
+#include "setup/ui/win32/Win32Binding.h"
+
+namespace schemagen {
+
+namespace {
+
+// An option button that does not select itself: the model keeps the group.
+class OptionBinding : public ControlBinding {
+public:
+    using ControlBinding::ControlBinding;
+    OptionButton& option() const { return static_cast<OptionButton&>(control_); }
+
+    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_RADIOBUTTON, 0, parent); }
+
+    void Command(WORD code) override {
+        if (code == BN_CLICKED) Call([this] { form().UserClick(option()); });
+    }
+
+    void Apply(ControlChange change, int) override {
+        switch (change) {
+            case ControlChange::Caption:
+                SetWindowTextW(window_, Wide(option().caption()).c_str());
+                break;
+            case ControlChange::Value:
+                Resync();
+                break;
+            default:
+                break;
+        }
+    }
+    void Resync() override {
+        SendMessageW(window_, BM_SETCHECK, option().value() ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlBinding> MakeOptionButtonBinding(FormWindow& view, Control& control) {
+    return std::make_unique<OptionBinding>(view, control);
+}
+
+}  // namespace schemagen

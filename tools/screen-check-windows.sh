@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# Runs the Windows program's window (schemagen.exe) under Wine on a virtual X
+# server, in a Wine virtual desktop of 1024 x 768, works it with real key
+# presses and mouse clicks as a person would, saves a screenshot after each
+# step, and checks what the screenshots and the files show:
+#
+#   01-platform.png        the platform choice dialog (no platform in the registry)
+#   02-start.png           the main window for Oracle, after choosing it
+#   03..05-tab-N.png       after Tab presses: the focus rectangle moves on
+#   06-add-all.png         after a click on Add All: the scripts list filled
+#   07-remove.png          after a click on the first script and on Remove
+#   08-picker.png          after a click on the output folder's "...": the picker
+#   09-create-dir.png      after Alt+C: the create-folder dialog, a name typed
+#   10-picker-after.png    after Enter: the new folder in the picker
+#   11-save-answers.png    after Alt+F, A: the save dialog
+#   12-after-save.png      after a file name and Enter: the main window again
+#   13-filled.png          a new start for Oracle Demo: PY-ENG added, the
+#                          parameters typed
+#   14-summary.png         after Create Scripts: the summary box
+#
+#   tools/screen-check-windows.sh [OUTPUT_FOLDER]   (default: build-windows/screen-check)
+#
+# The program is built in build-windows (./build.sh windows) when missing. It
+# runs on a copy of the sample CD in a scratch folder, with a prefix of its own.
+# Needs Xvfb, xdotool, ImageMagick and Wine with its fonts: installed when
+# missing (as root; otherwise the apt-get line to run is printed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(xvfb xdotool imagemagick wine wine64 fonts-wine)
+
+# shellcheck source=tools/install-packages.sh
+. tools/install-packages.sh
+# shellcheck source=tools/cmake-steps.sh
+. tools/cmake-steps.sh
+# shellcheck source=tools/wine-steps.sh
+. tools/wine-steps.sh
+# shellcheck source=tools/display-steps.sh
+. tools/display-steps.sh
+
+install_missing_packages "${PACKAGES[@]}"
+
+build=build-windows
+out=${1:-$build/screen-check}
+program="$PWD/$build/app/schemagen/schemagen.exe"
+if [ ! -f "$program" ]; then
+    cmake --preset windows >/dev/null
+    cmake --build "$build" -j "$(jobs)" --target schemagen >/dev/null
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out"/*.png
+
+scratch=$(mktemp -d)
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    wine_stop
+    display_stop
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# wait_until TRIES COMMAND...: runs the command every tenth of a second until
+# it succeeds, TRIES tenths at most; its status the last time.
+wait_until() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# A display of our own (DISPLAY is the caller's otherwise; the desktop is a
+# window of 1024 x 768 at its top-left corner either way).
+unset DISPLAY
+display_start "$scratch"
+wine_start "$PWD/$build/wineprefix-screen"
+wine_fonts
+wine_virtual_desktop 1024 768
+wine_start "$PWD/$build/wineprefix-screen"
+trap cleanup EXIT
+
+cp -r examples/cd "$scratch/cd"
+mkdir -p "$scratch/out"
+cd_setup="Z:${scratch//\//\\}\\cd\\setup\\setup.inf"
+tool_key='HKCU\Software\Zentrik\Framekit\Release7\ZTTOOLS'
+display_wine reg delete "$tool_key" /f >/dev/null 2>&1 || true
+
+shots=0
+shot() {
+    sleep 0.6 # let the windows repaint
+    shots=$((shots + 1))
+    last=$(printf '%s/%02d-%s.png' "$out" "$shots" "$1")
+    import -window root "$last"
+    echo "$last"
+}
+key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# A click at a point of the desktop (the main window's frame is at 0, 0).
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.4; }
+# The main window's client area starts past its frame, caption and menu bar;
+# places are in twips, 15 to a pixel at 96 dpi.
+client_x=4
+client_y=43
+at() { echo $((client_x + $1 / 15 + $3 / 30)) $((client_y + $2 / 15 + $4 / 30)); }
+click_place() { read -r x y < <(at "$@"); click "$x" "$y"; }
+
+# How much of a part of the last screenshot is dark (text): 0..1.
+ink() { convert "$last" -crop "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:; }
+# Whether two screenshots differ in a part of the screen (a focus rectangle came or went).
+differs() {
+    local a b
+    a=$(convert "$1" -crop "$3" +repage -format '%#' info:)
+    b=$(convert "$2" -crop "$3" +repage -format '%#' info:)
+    [ "$a" != "$b" ]
+}
+fail() { echo "screen check: $*" >&2; exit 1; }
+# A check that failed, told at the end: the later steps still run and leave
+# their screenshots.
+problems=()
+note() { echo "screen check: $*" >&2; problems+=("$*"); }
+# The part of the screen a control of the main window takes (WxH+X+Y).
+part() { echo "$(($3 / 15))x$(($4 / 15))+$((client_x + $1 / 15))+$((client_y + $2 / 15))"; }
+
+# --- The platform choice dialog: no platform in the tool set's key.
+(cd "$scratch" && exec "$(wine_loader)" "$program" "$cd_setup" /S >"$scratch/schemagen.log" 2>&1) &
+app_pid=$!
+sleep 4
+shot platform
+# The dialog stands where its place puts it; its list is the only one.
+[ "$(ink 280x200+170+170)" != "0" ] || fail "no platform dialog"
+key o # the list finds Oracle by its letter
+key Return
+sleep 2
+shot start
+# The caption of the active main window is drawn across the top.
+[ "$(ink 300x16+20+4)" != "0" ] || fail "no main window"
+products=$(ink "$(part 195 930 1245 2595)")
+
+# --- A Tab round: the focus rectangle moves from the list to Add, Add All, ...
+before=$last
+key Tab
+shot tab-1
+differs "$before" "$last" "$(part 1770 945 975 420)" || fail "Tab showed no focus on Add"
+before=$last
+key Tab
+shot tab-2
+differs "$before" "$last" "$(part 1770 1500 975 405)" || fail "Tab showed no focus on Add All"
+key shift+Tab
+shot tab-3
+
+# --- Add All, then Remove of the first script.
+click_place 1770 1500 975 405
+shot add-all
+scripts=$(ink "$(part 3075 960 1245 2595)")
+awk "BEGIN { exit !($scripts > 0.01) }" || fail "Add All filled no scripts list ($scripts)"
+awk "BEGIN { exit !($(ink "$(part 195 930 1245 2595)") < $products) }" || fail "Add All left the applications list as it was"
+click_place 3075 960 1245 200
+click_place 1770 2550 975 435
+shot remove
+awk "BEGIN { exit !($(ink "$(part 3075 960 1245 2595)") < $scripts) }" || fail "Remove took nothing out"
+
+# --- The picker for the output folder, and a folder made in it.
+click_place 4725 5145 345 315
+sleep 1
+shot picker
+key alt+c
+sleep 1
+xdotool type --delay 30 "MADEBYCHECK"
+shot create-dir
+key Return
+sleep 1
+shot picker-after
+found=$(find "$scratch/cd" -maxdepth 3 -type d -iname MADEBYCHECK | head -n 1)
+if [ -n "$found" ]; then
+    echo "the picker made $found"
+else
+    note "Create Directory made no folder in the output folder"
+    # An error box, then the create-folder dialog, stand over the picker.
+    key Return
+    key Escape
+fi
+key Escape
+sleep 1
+
+# --- Save Answers, by the menu's access keys.
+key alt+f
+key a
+sleep 2
+shot save-answers
+xdotool type --delay 20 "Z:${scratch//\//\\}\\answers.rsp"
+key Return
+wait_until 50 test -s "$scratch/answers.rsp" || true
+shot after-save
+grep -q '^\[Setup\]' "$scratch/answers.rsp" 2>/dev/null || fail "Save Answers wrote no response file"
+echo "Save Answers wrote $(grep -c '=' "$scratch/answers.rsp") keys"
+
+key Escape
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_until 50 app_ended || fail "the window did not close on Esc"
+app_pid=
+
+# --- Oracle Demo from the start to the summary, the platform in the
+# registry: PY-ENG added, the parameters typed, Create Scripts.
+display_wine reg add "$tool_key" /v DBType /d ORACLE /f >/dev/null 2>&1
+touch "$scratch/second-start"
+(cd "$scratch" && exec "$(wine_loader)" "$program" "$cd_setup" /S >"$scratch/schemagen.log" 2>&1) &
+app_pid=$!
+sleep 4
+key p # the applications list finds PY-ENG by its letter
+click_place 1770 945 975 420
+# Merge DB Files off (the adds checked it): the Windows build starts no merge
+# program yet.
+click_place 2025 4455 240 390
+key alt+n
+xdotool type --delay 30 "ztdemo"
+key alt+i
+xdotool type --delay 30 "sysadm"
+key alt+p
+xdotool type --delay 30 "secret"
+shot filled
+click_place 2040 5700 1600 375
+sleep 3
+shot summary
+script=$(find "$scratch/cd/scripts" -maxdepth 1 -iname '*.LWS' -newer "$scratch/second-start" | head -n 1)
+[ -n "$script" ] || fail "Create Scripts wrote no setup script"
+echo "Create Scripts wrote $script"
+key Return
+key Escape
+wait_until 50 app_ended || fail "the window did not close on Esc"
+app_pid=
+[ "${#problems[@]}" -eq 0 ] || fail "${#problems[@]} check(s) failed; the screenshots are in $out"
+echo "screen check passed: $shots screenshots in $out"
