@@ -63,11 +63,16 @@ public:
                        std::vector<std::string>& workList, ScriptRunState& run) = 0;
 };
 
+class ScriptSink;
+
 struct ScriptOptions {
     // The style of the folder names typed into the window and written into the
     // script; files themselves are always opened the native way.
     const PathStyle* style = &PathStyle::Native();
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
+    // Where the setup script goes; none: staged into the output folder and
+    // renamed into place.
+    ScriptSink* sink = nullptr;
 };
 
 enum class CreateScriptsResult {
