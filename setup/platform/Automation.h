@@ -152,7 +152,7 @@ public:
     bool ServerGone() const { return gone_; }
 
 private:
-    friend AutomationCreation CreateAutomationObject(std::string_view className,
+    friend AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
                                                      const AutomationContext& context);
 
     AutomationReply Request(std::string_view verb, std::string_view member,
@@ -182,6 +182,10 @@ struct AutomationCreation {
 // Creates an object of a registered class: starts its server and waits, at
 // most startLimit, for it to report ready.
 AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context);
+// The same for a server known without its registration file, which is
+// neither read nor written.
+AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
+                                          const AutomationContext& context);
 
 // The wire form of values, as described above.
 std::string FormatAutomationValue(const AutomationValue& value);

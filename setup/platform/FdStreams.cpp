@@ -15,9 +15,9 @@ FileError LastFileError() {
     return FileError{number, std::strerror(number)};
 }
 
-FdInputBuffer::~FdInputBuffer() { Close(); }
+FdInputFile::~FdInputFile() { Close(); }
 
-bool FdInputBuffer::Open(const std::string& path) {
+bool FdInputFile::Open(const std::string& path) {
     Close();
     error_ = {};
     OpenedFile file = OpenRegularFile(path);
@@ -30,30 +30,27 @@ bool FdInputBuffer::Open(const std::string& path) {
         return false;
     }
     fd_ = file.fd.Release();
-    setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
 }
 
-bool FdInputBuffer::Close() {
+bool FdInputFile::Close() {
     if (fd_ < 0) return true;
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0;
 }
 
-FdInputBuffer::int_type FdInputBuffer::underflow() {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (fd_ < 0 || failed()) return traits_type::eof();
+std::optional<std::size_t> FdInputFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) {
+    if (fd_ < 0) {
+        error_ = {EBADF, std::strerror(EBADF)};
+        return std::nullopt;
+    }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
-        if (got > 0) {
-            setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-            return traits_type::to_int_type(*gptr());
-        }
-        if (got == 0) return traits_type::eof();
+        const ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR) continue;
         error_ = LastFileError();
-        return traits_type::eof();
+        return std::nullopt;
     }
 }
 

@@ -4,23 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 #include <utility>
-#include <vector>
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/merge/DataFileMerge.h"
 #include "setup/merge/MergeParamFile.h"
-#include "setup/platform/FileSearch.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/StagedFile.h"
 #include "setup/response/BatchHost.h"
-#include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Control.h"
 #include "setup/window/CreateScriptsButton.h"
@@ -30,26 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
-// The window's host, with the private folder's name put back to the output
-// folder's in every message; the summary is kept back, as --check reports in
-// its own words.
+// The window's host, with the summary kept back: --check reports in its own words.
 class CheckHost final : public UiHost {
 public:
-    CheckHost(UiHost& inner, std::vector<std::pair<std::string, std::string>> renames)
-        : inner_(inner), renames_(std::move(renames)) {}
+    explicit CheckHost(UiHost& inner) : inner_(inner) {}
 
     MessageResult ShowMessage(const MessageRequest& request) override {
         if (IsScriptsCreatedSummary(request)) return request.defaultButton;
-        MessageRequest shown = request;
-        for (const auto& [from, to] : renames_) ReplaceAll(shown.text, from, to);
-        return inner_.ShowMessage(shown);
+        return inner_.ShowMessage(request);
     }
     void ProcessEvents() override { inner_.ProcessEvents(); }
     void SetBusyPointer(bool busy) override { inner_.SetBusyPointer(busy); }
@@ -69,7 +53,6 @@ public:
 
 private:
     UiHost& inner_;
-    std::vector<std::pair<std::string, std::string>> renames_;
 };
 
 bool MayWriteIn(const std::string& folder) {
@@ -85,21 +68,6 @@ std::optional<FileError> StagingRefusal(const std::string& path) {
     return std::nullopt;
 }
 
-// Gives the private folder what would make the command's writer refuse the
-// output folder's file, so that it refuses the private one the same way.
-void MirrorRefusal(const std::string& realPath, const std::string& privateFolder,
-                   const std::string& privatePath) {
-    if (const std::optional<FileError> refusal = StagedFile::RefusalAt(realPath)) {
-        if (refusal->number == EISDIR) {
-            ::mkdir(privatePath.c_str(), 0700);
-        } else {
-            const int fd = ::open(privatePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-            if (fd >= 0) ::close(fd);
-        }
-    }
-    if (!MayWriteIn(PathStyle::Native().GetParentDir(realPath))) ::chmod(privateFolder.c_str(), 0500);
-}
-
 // The error a start of the program would meet; 0 when it can be started.
 int StartError(const std::string& path) {
     struct stat file {};
@@ -113,8 +81,7 @@ int StartError(const std::string& path) {
 // Merger is started and released again without being asked to merge.
 class MergeCheck final : public MergeStarter {
 public:
-    MergeCheck(AutomationContext automation, std::string privateDataHome)
-        : automation_(std::move(automation)), privateDataHome_(std::move(privateDataHome)) {}
+    explicit MergeCheck(AutomationContext automation) : automation_(std::move(automation)) {}
 
     bool Start(SetupState& state, UiHost& host, const ScriptFolders& folders,
                std::vector<std::string>& workList, ScriptRunState& run) override {
@@ -135,32 +102,31 @@ public:
 
         // A run first has the CD's merge program register itself, which
         // rewrites the registration; a program that cannot start leaves the
-        // one there was. Here the CD's program is registered privately.
-        AutomationContext context = automation_;
-        std::optional<AutomationError> failure;
+        // one there was. Here the CD's program is started as that
+        // registration would name it, and the registration stays as it is.
         const std::string programPath = MergeProgramPath(state.sourceRoot);
         const std::string program = fs::absolute(programPath).string();
+        const int startError = StartError(program);
         std::optional<ProcessError> programStart;
-        if (const int error = StartError(program); error == 0) {
-            context.dataHome = privateDataHome_;
-            failure = RegisterAutomationClass(context, {kMergeClassName, program});
-        } else {
+        if (startError != 0) {
             programStart =
-                ProcessError{error, "Cannot start " + programPath + ": " + std::strerror(error) + "."};
+                ProcessError{startError, "Cannot start " + programPath + ": " + std::strerror(startError) + "."};
         }
-        std::optional<AutomationRegistration> registration;
-        if (!failure) {
-            AutomationCreation created = CreateAutomationObject(kMergeClassName, context);
-            failure = created.error;
-            if (!failure) registration = FindAutomationRegistration(context, kMergeClassName, nullptr);
-        }
-        if (failure) {
+        const AutomationCreation created =
+            startError == 0 ? CreateAutomationObject(AutomationRegistration{kMergeClassName, program}, automation_)
+                            : CreateAutomationObject(kMergeClassName, automation_);
+        if (created.error) {
             host.SetBusyPointer(false);
-            host.ShowMessage(MergeStartErrorMessage(*failure, programStart));
+            host.ShowMessage(MergeStartErrorMessage(*created.error, programStart));
             notMade_ = written.mergedFiles;
         } else {
-            result_ = CheckedMerge{paramPath, registration ? registration->serverPath : program,
-                                   static_cast<int>(written.reducedWorkList.size())};
+            std::string server = program;
+            if (startError != 0) {
+                if (auto found = FindAutomationRegistration(automation_, kMergeClassName, nullptr)) {
+                    server = found->serverPath;
+                }
+            }
+            result_ = CheckedMerge{paramPath, server, static_cast<int>(written.reducedWorkList.size())};
         }
         workList = written.reducedWorkList;
         return true;
@@ -172,111 +138,81 @@ public:
 
 private:
     AutomationContext automation_;
-    std::string privateDataHome_;
     std::optional<CheckedMerge> result_;
     std::vector<std::string> notMade_;
 };
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
-ScriptCheck::ScriptCheck(AutomationContext automation, const Environment& env)
-    : automation_(std::move(automation)), env_(env) {}
-
-ScriptCheck::~ScriptCheck() {
-    RemoveScratch();
+bool ScriptOutline::Open(const std::string& path) {
+    if (const std::optional<FileError> refused = StagingRefusal(path)) {
+        error_ = *refused;
+        return false;
+    }
+    script_ = CheckedScript{path, 0, {}};
+    open_ = true;
+    return true;
 }
 
-void ScriptCheck::RemoveScratch() {
-    if (scratch_.empty()) return;
-    std::error_code ec;
-    // A folder made read-only to refuse the script must be writable again to be emptied.
-    fs::permissions(scratch_ + "/out", fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(scratch_, ec);
-    scratch_.clear();
+void ScriptOutline::Copy(std::string_view text) {
+    script_.lines += std::count(text.begin(), text.end(), '\n');
 }
 
-void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& codes,
-                      const MainWindowControls& c, ScriptRunState& run) {
+CheckedScript ScriptOutline::Outline() const {
+    return script_;
+}
+
+void ScriptOutline::LineCounter::Take(char c) {
+    if (c != '\n') {
+        line_ += c;
+        return;
+    }
+    ++outline_.script_.lines;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.starts_with("REM - ") || line_.starts_with("set input ")) {
+        outline_.script_.sections.push_back(line_);
+    }
+    line_.clear();
+}
+
+ScriptOutline::LineCounter::int_type ScriptOutline::LineCounter::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) Take(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize ScriptOutline::LineCounter::xsputn(const char* data, std::streamsize count) {
+    for (std::streamsize i = 0; i < count; ++i) Take(data[i]);
+    return count;
+}
+
+ScriptCheck::ScriptCheck(AutomationContext automation) : automation_(std::move(automation)) {}
+
+void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile&, const MainWindowControls& c,
+                      ScriptRunState& run) {
     script_.reset();
     merge_.reset();
-    // The window's values as the Create Scripts button reads them.
-    CreateScriptsInput input = CreateScriptsInputOf(c);
-
-    // The command's own checks of the folders and fields, on the window's
-    // values: with no entries it says what a run would say and stops there.
-    CreateScriptsInput checksOnly = input;
-    checksOnly.createEntries.clear();
-    MergeCheck notStarted(automation_, "");
-    if (RunCreateScripts(state, host, checksOnly, run, notStarted).result !=
-            CreateScriptsResult::NothingToWrite ||
-        input.createEntries.empty()) {
-        return;
-    }
-
-    RemoveScratch();
-    // The system's temporary folder, not TEMP: that is the window's, often the log folder.
-    const std::optional<std::string> tmpdir = env_.GetNonEmpty("TMPDIR");
-    const fs::path temp = tmpdir && tmpdir->front() == '/' ? fs::path(*tmpdir) : fs::path("/tmp");
-    std::string pattern = (temp / "schemagen-check-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        const FileError error = LastFileError();
-        host.ShowMessage(
-            {kProgramTitle,
-             "The check cannot make its private folder in " + PathStyle::Native().GetParentDir(pattern) + ":\r" + error.text,
-             MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
-        return;
-    }
-    scratch_ = pattern;
-    const std::string privateFolder = scratch_ + "/out";
-    ::mkdir(privateFolder.c_str(), 0700);
-
-    const PathStyle& style = PathStyle::Native();
-    // The folder as the command forms it, without its trailing separator.
-    const std::string outputFolder = style.WithoutTrailingSeparator(input.outputDirText);
-    const std::string name = SetupScriptNameFor(state, codes, input.createEntries);
-    const std::string realPath = style.Join(outputFolder, name);
-    const std::string privatePath = style.Join(privateFolder, name);
-    MirrorRefusal(realPath, privateFolder, privatePath);
-
-    CheckHost checkHost(host, {{privatePath, realPath}, {privateFolder, outputFolder}});
-    input.outputDirText = privateFolder;
-    MergeCheck merge(automation_, scratch_ + "/data");
-    const CreateScriptsOutcome outcome = RunCreateScripts(state, checkHost, input, run, merge);
+    ScriptOutline outline;
+    CheckHost checkHost(host);
+    MergeCheck merge(automation_);
+    ScriptOptions options;
+    options.sink = &outline;
+    const CreateScriptsOutcome outcome =
+        RunCreateScripts(state, checkHost, CreateScriptsInputOf(c), run, merge, options);
     merge_ = merge.result();
     if (outcome.result == CreateScriptsResult::WrittenMerging && !merge.notMade().empty())
         checkHost.ShowMessage(MergedFilesNotMadeMessage(run.lastScriptName, merge.notMade()));
     if (outcome.result == CreateScriptsResult::Written ||
         outcome.result == CreateScriptsResult::WrittenMerging) {
-        const std::string formed = style.Join(privateFolder, run.lastScriptName);
-        if (std::optional<std::string> text = ReadWhole(formed)) {
-            script_ = CheckedScript{style.Join(outputFolder, run.lastScriptName), std::move(*text)};
-        }
+        script_ = outline.Outline();
     }
-    RemoveScratch();
 }
 
 std::string ScriptCheck::Report() const {
     std::string report;
     if (script_) {
-        std::vector<std::string> sections;
-        int lines = 0;
-        std::istringstream in(script_->text);
-        for (std::string line; std::getline(in, line);) {
-            ++lines;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.starts_with("REM - ") || line.starts_with("set input ")) sections.push_back(line);
-        }
-        report += "== setup script a run would write: " + script_->path + " (" + std::to_string(lines) +
-                  " lines); its sections:\n";
-        for (const std::string& line : sections) report += "   " + line + "\n";
+        report += "== setup script a run would write: " + script_->path + " (" +
+                  std::to_string(script_->lines) + " lines); its sections:\n";
+        for (const std::string& line : script_->sections) report += "   " + line + "\n";
     }
     if (merge_) {
         report += "== merge a run would start: the DB Merger " + merge_->serverPath +

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <regex>
+#include <thread>
 
 #include "tests/faults/FaultSupport.h"
 
@@ -109,6 +110,14 @@ TEST_F(SchemagenMerge, ASecondRunThroughTheSameLogFolderIsRefusedAndWritesNothin
         << "the first run ended before its parameter file was in place: " << Screen("stderr");
     const std::string firstParam = ReadFile(param);
     ASSERT_THAT(firstParam, HasSubstr("PYENGD2.DB"));
+
+    // The first run's merge program registers itself in a process of its
+    // own, which the trace does not hold: the registration must be in place
+    // before the files are taken, or its write would count as the second run's.
+    const fs::path registration = Home() / "data/zentrik/automation/ZTDFM.Document.ini";
+    for (int tries = 0; tries < 1000 && !fs::exists(registration); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(registration)) << "the first run's merge program did not register itself";
 
     // Benefits in place of Payroll: the same merged and script names.
     const ProgramRun secondRun = Run(Response("BN-ENG"), {}, "second.rsp");
