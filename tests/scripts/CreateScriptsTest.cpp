@@ -297,7 +297,7 @@ TEST_F(CreateScriptsTest, TakesTheSameCharactersWhereTheValueIsQuotedOrNotWritte
              in.params.tableStorageGroup = "SG;X";
              in.params.indexStorageGroup = "'";
              in.params.tableOwner = "\"";
-             in.params.connectId = ";";
+             in.params.connectId = std::string(";");
          },
          "update ZTLOCK set OWNERID = 'SYSADM';"},
     };
