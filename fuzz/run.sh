@@ -17,7 +17,7 @@ install_missing_packages "${PACKAGES[@]}"
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(filter_line product_code_file registry_file response_file command_line response_path)
+[ ${#targets[@]} -gt 0 ] || targets=(filter_line product_code_file input_script registry_file response_file command_line response_path)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCHEMAGEN_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")

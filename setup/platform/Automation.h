@@ -127,5 +127,9 @@ struct AutomationCreation {
 // Creates an object of a registered class: starts its server and waits, at
 // most startLimit, for it to report ready.
 AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context);
+// The same for a server known without its registration file, which is
+// neither read nor written.
+AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
+                                          const AutomationContext& context);
 
 }  // namespace schemagen

@@ -12,11 +12,11 @@ FileError LastFileError() {
     return FileError{number, std::strerror(number)};
 }
 
-FdInputBuffer::~FdInputBuffer() {
+FdInputFile::~FdInputFile() {
     Close();
 }
 
-bool FdInputBuffer::Open(const std::string& path) {
+bool FdInputFile::Open(const std::string& path) {
     Close();
     error_ = {};
     const system::ReadableFile file = system::OpenForReading(path);
@@ -29,11 +29,10 @@ bool FdInputBuffer::Open(const std::string& path) {
         return false;
     }
     fd_ = file.fd;
-    setg(buffer_.data(), buffer_.data(), buffer_.data());
     return true;
 }
 
-bool FdInputBuffer::Close() {
+bool FdInputFile::Close() {
     if (fd_ < 0) return true;
     FileError error;
     const bool closed = system::CloseFile(fd_, error);
@@ -42,13 +41,14 @@ bool FdInputBuffer::Close() {
     return closed;
 }
 
-FdInputBuffer::int_type FdInputBuffer::underflow() {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (fd_ < 0 || failed()) return traits_type::eof();
-    const std::ptrdiff_t got = system::ReadSome(fd_, buffer_.data(), buffer_.size(), error_);
-    if (got <= 0) return traits_type::eof();
-    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-    return traits_type::to_int_type(*gptr());
+std::optional<std::size_t> FdInputFile::ReadAt(std::uint64_t offset, char* data, std::size_t size) {
+    if (fd_ < 0) {
+        error_ = {EBADF, std::strerror(EBADF)};
+        return std::nullopt;
+    }
+    const std::ptrdiff_t got = system::ReadAt(fd_, offset, data, size, error_);
+    if (got < 0) return std::nullopt;
+    return static_cast<std::size_t>(got);
 }
 
 FdOutputBuffer::FdOutputBuffer() {

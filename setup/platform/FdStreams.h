@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <streambuf>
 #include <string>
 
@@ -15,15 +17,24 @@ struct FileError {
 
 FileError LastFileError();  // from errno
 
-// Stream buffers over a file descriptor that remember the system's error of
-// the first failed read or write, so a caller can report it. They own the
-// descriptor and close it.
-class FdInputBuffer : public std::streambuf {
+// A file read at offsets of the reader's choosing, so that a reader may go
+// back to a part it has passed. A failed read is told from the end of the file.
+class PositionalInput {
 public:
-    FdInputBuffer() = default;
-    ~FdInputBuffer() override;
-    FdInputBuffer(const FdInputBuffer&) = delete;
-    FdInputBuffer& operator=(const FdInputBuffer&) = delete;
+    virtual ~PositionalInput() = default;
+    // Up to `size` bytes from `offset` into `data`: how many were read, 0 at
+    // the end of the file; nullopt, with error() set, when the read failed.
+    virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, char* data, std::size_t size) = 0;
+    virtual const FileError& error() const = 0;
+};
+
+// An input file named by path, read at offsets. It owns the descriptor and closes it.
+class FdInputFile final : public PositionalInput {
+public:
+    FdInputFile() = default;
+    ~FdInputFile() override;
+    FdInputFile(const FdInputFile&) = delete;
+    FdInputFile& operator=(const FdInputFile&) = delete;
 
     // False, with error() set, when the file cannot be opened for reading or
     // is no regular file (a FIFO, a device, a socket).
@@ -31,19 +42,17 @@ public:
     // False when closing failed.
     bool Close();
     bool isOpen() const { return fd_ >= 0; }
-    // Set once a read has failed; a failed read otherwise looks like the end of the file.
-    const FileError& error() const { return error_; }
-    bool failed() const { return error_.number != 0; }
-
-protected:
-    int_type underflow() override;
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, char* data, std::size_t size) override;
+    const FileError& error() const override { return error_; }
 
 private:
     int fd_ = -1;
     FileError error_;
-    std::array<char, 64 * 1024> buffer_{};
 };
 
+// A stream buffer over a file descriptor that remembers the system's error
+// of the first failed write, so a caller can report it. It owns the
+// descriptor and closes it.
 class FdOutputBuffer : public std::streambuf {
 public:
     FdOutputBuffer();

@@ -30,6 +30,9 @@ ReadableFile OpenForReading(const std::string& path);
 // Reads at most `size` bytes: how many it read, 0 at the end of the file, -1
 // with `error` set when the read failed. An interrupted read is tried again.
 std::ptrdiff_t ReadSome(int fd, char* data, std::size_t size, FileError& error);
+// Reads at most `size` bytes from `offset`, wherever the file's position is:
+// how many it read, 0 at the end of the file, -1 with `error` set.
+std::ptrdiff_t ReadAt(int fd, std::uint64_t offset, char* data, std::size_t size, FileError& error);
 // Writes at most `size` bytes: how many it wrote, -1 with `error` set.
 std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size, FileError& error);
 // Closes the descriptor, which is gone afterwards whatever the result.

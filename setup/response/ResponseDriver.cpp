@@ -453,7 +453,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
     }
 
     Driver driver(run, state, window, host);
-    ScriptCheck check(services.automation, services.env);
+    ScriptCheck check(services.automation);
     if (run.check) window.UseScriptCheck(&check);
     try {
         using Step = std::function<std::optional<Stop>()>;

@@ -1,23 +1,18 @@
 #include "setup/response/ScriptCheck.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <system_error>
 #include <utility>
-#include <vector>
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/merge/DataFileMerge.h"
 #include "setup/merge/MergeParamFile.h"
 #include "setup/platform/FileChecks.h"
-#include "setup/platform/FileSearch.h"
 #include "setup/platform/PathStyle.h"
 #include "setup/platform/StagedFile.h"
 #include "setup/platform/Utf8Paths.h"
 #include "setup/response/BatchHost.h"
-#include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Control.h"
 #include "setup/window/CreateScriptsButton.h"
@@ -27,26 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return;
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
-// The window's host, with the private folder's name put back to the output
-// folder's in every message; the summary is kept back, as --check reports in
-// its own words.
+// The window's host, with the summary kept back: --check reports in its own words.
 class CheckHost final : public UiHost {
 public:
-    CheckHost(UiHost& inner, std::vector<std::pair<std::string, std::string>> renames)
-        : inner_(inner), renames_(std::move(renames)) {}
+    explicit CheckHost(UiHost& inner) : inner_(inner) {}
 
     MessageResult ShowMessage(const MessageRequest& request) override {
         if (IsScriptsCreatedSummary(request)) return request.defaultButton;
-        MessageRequest shown = request;
-        for (const auto& [from, to] : renames_) ReplaceAll(shown.text, from, to);
-        return inner_.ShowMessage(shown);
+        return inner_.ShowMessage(request);
     }
     void ProcessEvents() override { inner_.ProcessEvents(); }
     void SetBusyPointer(bool busy) override { inner_.SetBusyPointer(busy); }
@@ -66,7 +49,6 @@ public:
 
 private:
     UiHost& inner_;
-    std::vector<std::pair<std::string, std::string>> renames_;
 };
 
 // Why a staged file could not be made at the path (the name taken by a
@@ -74,23 +56,9 @@ private:
 // found without making anything.
 std::optional<FileError> StagingRefusal(const std::string& path) {
     if (std::optional<FileError> refusal = StagedFile::RefusalAt(path)) return refusal;
-    if (!MayCreateFilesIn(PathStyle::Native().GetParentDir(path)))
-        return FileError{EACCES, "Permission denied"};
+    if (std::optional<FileError> refusal = CreatingRefusalIn(PathStyle::Native().GetParentDir(path)))
+        return refusal;
     return std::nullopt;
-}
-
-// Gives the private folder what would make the command's writer refuse the
-// output folder's file, so that it refuses the private one the same way.
-void MirrorRefusal(const std::string& realPath, const std::string& privateFolder,
-                   const std::string& privatePath) {
-    if (const std::optional<FileError> refusal = StagedFile::RefusalAt(realPath)) {
-        if (refusal->number == EISDIR) {
-            MakeFolderInTheWay(privatePath);
-        } else {
-            MakeWriteProtectedFile(privatePath);
-        }
-    }
-    if (!MayCreateFilesIn(PathStyle::Native().GetParentDir(realPath))) ForbidCreatingIn(privateFolder);
 }
 
 // The merge start as a run makes it, less what it writes and starts: the
@@ -98,8 +66,7 @@ void MirrorRefusal(const std::string& realPath, const std::string& privateFolder
 // Merger is started and released again without being asked to merge.
 class MergeCheck final : public MergeStarter {
 public:
-    MergeCheck(AutomationContext automation, std::string privateDataHome)
-        : automation_(std::move(automation)), privateDataHome_(std::move(privateDataHome)) {}
+    explicit MergeCheck(AutomationContext automation) : automation_(std::move(automation)) {}
 
     bool Start(SetupState& state, UiHost& host, const ScriptFolders& folders,
                std::vector<std::string>& workList, ScriptRunState& run) override {
@@ -120,32 +87,32 @@ public:
 
         // A run first has the CD's merge program register itself, which
         // rewrites the registration; a program that cannot start leaves the
-        // one there was. Here the CD's program is registered privately.
-        AutomationContext context = automation_;
-        std::optional<AutomationError> failure;
+        // one there was. Here the CD's program is started as that
+        // registration would name it, and the registration stays as it is.
         const std::string programPath = MergeProgramPath(state.sourceRoot);
         const std::string program = Utf8FromPath(fs::absolute(PathFromUtf8(programPath)));
+        const std::optional<FileError> startRefusal = StartRefusal(program);
         std::optional<ProcessError> programStart;
-        if (const std::optional<FileError> refusal = StartRefusal(program); !refusal) {
-            context.dataHome = privateDataHome_;
-            failure = RegisterAutomationClass(context, {kMergeClassName, program});
-        } else {
-            programStart =
-                ProcessError{refusal->number, "Cannot start " + programPath + ": " + refusal->text + "."};
+        if (startRefusal) {
+            programStart = ProcessError{startRefusal->number,
+                                        "Cannot start " + programPath + ": " + startRefusal->text + "."};
         }
-        std::optional<AutomationRegistration> registration;
-        if (!failure) {
-            AutomationCreation created = CreateAutomationObject(kMergeClassName, context);
-            failure = created.error;
-            if (!failure) registration = FindAutomationRegistration(context, kMergeClassName, nullptr);
-        }
-        if (failure) {
+        const AutomationCreation created =
+            !startRefusal
+                ? CreateAutomationObject(AutomationRegistration{kMergeClassName, program}, automation_)
+                : CreateAutomationObject(kMergeClassName, automation_);
+        if (created.error) {
             host.SetBusyPointer(false);
-            host.ShowMessage(MergeStartErrorMessage(*failure, programStart));
+            host.ShowMessage(MergeStartErrorMessage(*created.error, programStart));
             notMade_ = written.mergedFiles;
         } else {
-            result_ = CheckedMerge{paramPath, registration ? registration->serverPath : program,
-                                   static_cast<int>(written.reducedWorkList.size())};
+            std::string server = program;
+            if (startRefusal) {
+                if (auto found = FindAutomationRegistration(automation_, kMergeClassName, nullptr)) {
+                    server = found->serverPath;
+                }
+            }
+            result_ = CheckedMerge{paramPath, server, static_cast<int>(written.reducedWorkList.size())};
         }
         workList = written.reducedWorkList;
         return true;
@@ -157,107 +124,81 @@ public:
 
 private:
     AutomationContext automation_;
-    std::string privateDataHome_;
     std::optional<CheckedMerge> result_;
     std::vector<std::string> notMade_;
 };
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
-ScriptCheck::ScriptCheck(AutomationContext automation, const Environment& env)
-    : automation_(std::move(automation)), env_(env) {}
-
-ScriptCheck::~ScriptCheck() {
-    RemoveScratch();
+bool ScriptOutline::Open(const std::string& path) {
+    if (const std::optional<FileError> refused = StagingRefusal(path)) {
+        error_ = *refused;
+        return false;
+    }
+    script_ = CheckedScript{path, 0, {}};
+    open_ = true;
+    return true;
 }
 
-void ScriptCheck::RemoveScratch() {
-    if (scratch_.empty()) return;
-    std::error_code ec;
-    // A folder made read-only to refuse the script must be writable again to be emptied.
-    AllowCreatingIn(PathStyle::Native().Join(scratch_, "out"));
-    fs::remove_all(PathFromUtf8(scratch_), ec);
-    scratch_.clear();
+void ScriptOutline::Copy(std::string_view text) {
+    script_.lines += std::count(text.begin(), text.end(), '\n');
 }
 
-void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& codes,
-                      const MainWindowControls& c, ScriptRunState& run) {
+CheckedScript ScriptOutline::Outline() const {
+    return script_;
+}
+
+void ScriptOutline::LineCounter::Take(char c) {
+    if (c != '\n') {
+        line_ += c;
+        return;
+    }
+    ++outline_.script_.lines;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.starts_with("REM - ") || line_.starts_with("set input ")) {
+        outline_.script_.sections.push_back(line_);
+    }
+    line_.clear();
+}
+
+ScriptOutline::LineCounter::int_type ScriptOutline::LineCounter::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) Take(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize ScriptOutline::LineCounter::xsputn(const char* data, std::streamsize count) {
+    for (std::streamsize i = 0; i < count; ++i) Take(data[i]);
+    return count;
+}
+
+ScriptCheck::ScriptCheck(AutomationContext automation) : automation_(std::move(automation)) {}
+
+void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile&, const MainWindowControls& c,
+                      ScriptRunState& run) {
     script_.reset();
     merge_.reset();
-    // The window's values as the Create Scripts button reads them.
-    CreateScriptsInput input = CreateScriptsInputOf(c);
-
-    // The command's own checks of the folders and fields, on the window's
-    // values: with no entries it says what a run would say and stops there.
-    CreateScriptsInput checksOnly = input;
-    checksOnly.createEntries.clear();
-    MergeCheck notStarted(automation_, "");
-    if (RunCreateScripts(state, host, checksOnly, run, notStarted).result !=
-            CreateScriptsResult::NothingToWrite ||
-        input.createEntries.empty()) {
-        return;
-    }
-
-    RemoveScratch();
-    // The system's temporary folder, not TEMP: that is the window's, often the log folder.
-    const PathStyle& style = PathStyle::Native();
-    FileError error;
-    const std::optional<std::string> scratch = MakePrivateFolder(env_, "schemagen-check", &error);
-    if (!scratch) {
-        host.ShowMessage({kProgramTitle, "The check cannot make its private folder:\r" + error.text,
-                          MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
-        return;
-    }
-    scratch_ = *scratch;
-    const std::string privateFolder = style.Join(scratch_, "out");
-    MakeFolderInTheWay(privateFolder);
-
-    // The folder as the command forms it, without its trailing separator.
-    const std::string outputFolder = style.WithoutTrailingSeparator(input.outputDirText);
-    const std::string name = SetupScriptNameFor(state, codes, input.createEntries);
-    const std::string realPath = style.Join(outputFolder, name);
-    const std::string privatePath = style.Join(privateFolder, name);
-    MirrorRefusal(realPath, privateFolder, privatePath);
-
-    CheckHost checkHost(host, {{privatePath, realPath}, {privateFolder, outputFolder}});
-    input.outputDirText = privateFolder;
-    MergeCheck merge(automation_, style.Join(scratch_, "data"));
-    const CreateScriptsOutcome outcome = RunCreateScripts(state, checkHost, input, run, merge);
+    ScriptOutline outline;
+    CheckHost checkHost(host);
+    MergeCheck merge(automation_);
+    ScriptOptions options;
+    options.sink = &outline;
+    const CreateScriptsOutcome outcome =
+        RunCreateScripts(state, checkHost, CreateScriptsInputOf(c), run, merge, options);
     merge_ = merge.result();
     if (outcome.result == CreateScriptsResult::WrittenMerging && !merge.notMade().empty())
         checkHost.ShowMessage(MergedFilesNotMadeMessage(run.lastScriptName, merge.notMade()));
     if (outcome.result == CreateScriptsResult::Written ||
         outcome.result == CreateScriptsResult::WrittenMerging) {
-        const std::string formed = style.Join(privateFolder, run.lastScriptName);
-        if (std::optional<std::string> text = ReadWhole(formed)) {
-            script_ = CheckedScript{style.Join(outputFolder, run.lastScriptName), std::move(*text)};
-        }
+        script_ = outline.Outline();
     }
-    RemoveScratch();
 }
 
 std::string ScriptCheck::Report() const {
     std::string report;
     if (script_) {
-        std::vector<std::string> sections;
-        int lines = 0;
-        std::istringstream in(script_->text);
-        for (std::string line; std::getline(in, line);) {
-            ++lines;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.starts_with("REM - ") || line.starts_with("set input ")) sections.push_back(line);
-        }
-        report += "== setup script a run would write: " + script_->path + " (" + std::to_string(lines) +
-                  " lines); its sections:\n";
-        for (const std::string& line : sections) report += "   " + line + "\n";
+        report += "== setup script a run would write: " + script_->path + " (" +
+                  std::to_string(script_->lines) + " lines); its sections:\n";
+        for (const std::string& line : script_->sections) report += "   " + line + "\n";
     }
     if (merge_) {
         report += "== merge a run would start: the DB Merger " + merge_->serverPath +

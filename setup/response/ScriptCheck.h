@@ -1,11 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "setup/platform/Automation.h"
-#include "setup/platform/Environment.h"
 #include "setup/scripts/CreateScripts.h"
+#include "setup/scripts/ScriptSink.h"
 #include "setup/window/CreateScriptsButton.h"
 #include "setup/window/MainWindowControls.h"
 
@@ -17,8 +21,51 @@ class UiHost;
 
 // What Create Scripts would write, as --check finds it.
 struct CheckedScript {
-    std::string path;  // where a run writes the setup script
-    std::string text;  // the script as a run would write it
+    std::string path;                   // where a run writes the setup script
+    long long lines = 0;                // how many lines it has
+    std::vector<std::string> sections;  // the writer's lines that open its sections
+};
+
+// The setup script as --check keeps it: its line count and the lines that
+// open its sections (the writer's own "REM - " and "set input " lines), never
+// its copied data, so that nothing of it (the password above all) is written
+// anywhere and memory stays flat whatever the input scripts hold. It refuses
+// the script where a run's staged file would be refused, found without
+// making anything.
+class ScriptOutline final : public ScriptSink {
+public:
+    bool Open(const std::string& path) override;
+    bool isOpen() const override { return open_; }
+    std::ostream& lines() override { return out_; }
+    void Copy(std::string_view text) override;
+    bool failed() const override { return false; }
+    FileError error() const override { return error_; }
+    bool Commit() override { return open_; }
+
+    // The outline of the script, once it is complete.
+    CheckedScript Outline() const;
+
+private:
+    // Counts the writer's lines and keeps those that open a section.
+    class LineCounter final : public std::streambuf {
+    public:
+        explicit LineCounter(ScriptOutline& outline) : outline_(outline) {}
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* data, std::streamsize count) override;
+
+    private:
+        void Take(char c);
+        ScriptOutline& outline_;
+        std::string line_;
+    };
+
+    bool open_ = false;
+    FileError error_;
+    CheckedScript script_;
+    LineCounter counter_{*this};
+    std::ostream out_{&counter_};
 };
 
 struct CheckedMerge {
@@ -28,22 +75,14 @@ struct CheckedMerge {
 };
 
 // Create Scripts as --check runs it: the command itself, with its checks and
-// messages, but nothing written where a run writes and no merge started. The
-// command's folder and field checks run on the window's own values; the setup
-// script is then formed by the command's writer in a private folder of the
-// system's temporary folder (TMPDIR, else /tmp), made to refuse the script as
-// the output folder would (a folder or a protected file of that name, a
-// folder that may not be written), and removed again; the messages name the
-// output folder. With Merge DB Files the parameter file is formed in memory
-// with its source files checked, and the DB Merger a run would start is
-// started and released without a merge.
+// messages on the window's own values, but nothing written anywhere, at any
+// moment, and no merge started. The command's writer forms the setup script
+// into a ScriptOutline. With Merge DB Files the parameter file is formed in
+// memory with its source files checked, and the DB Merger a run would start
+// is started and released without a merge.
 class ScriptCheck final : public CreateScriptsStandIn {
 public:
-    // TMPDIR of the environment names the system's temporary folder (else /tmp).
-    ScriptCheck(AutomationContext automation, const Environment& env);
-    ~ScriptCheck();
-    ScriptCheck(const ScriptCheck&) = delete;
-    ScriptCheck& operator=(const ScriptCheck&) = delete;
+    explicit ScriptCheck(AutomationContext automation);
 
     // The Create Scripts button of the main window, checked.
     void Run(SetupState& state, UiHost& host, const ProductCodeFile& codes, const MainWindowControls& c,
@@ -60,11 +99,7 @@ public:
     std::string Report() const;
 
 private:
-    void RemoveScratch();
-
     AutomationContext automation_;
-    const Environment& env_;
-    std::string scratch_;
     std::optional<CheckedScript> script_;
     std::optional<CheckedMerge> merge_;
 };

@@ -1,13 +1,13 @@
 #include "setup/scripts/CreateScripts.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <istream>
 #include <ostream>
 #include <system_error>
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
-#include "setup/platform/StagedFile.h"
 #include "setup/platform/SystemCodePage.h"
 #include "setup/platform/TextRules.h"
 #include "setup/platform/Utf8Paths.h"
@@ -16,6 +16,7 @@
 #include "setup/scripts/ImportSection.h"
 #include "setup/scripts/PlatformDdl.h"
 #include "setup/scripts/ScriptHeader.h"
+#include "setup/scripts/ScriptSink.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/LanguageTable.h"
 #include "setup/state/PlatformProfile.h"
@@ -181,10 +182,10 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
     const std::string chosenKind = state.dbKindSuffix;
     ScriptWriteResult result;
     std::string outputPath;
-    // The script holds the access password, and a loader run must never find
-    // a cut or mixed one under its name: it is staged, owner-only.
-    StagedFile output;
-    std::ostream out(&output.buffer());
+    StagedScriptSink staged;
+    ScriptSink& output = options.sink ? *options.sink : staged;
+    // One block of memory reads every input script, whatever their lines.
+    InputScriptBlock block;
     std::string lastProductCode;
     std::string inputPath;
 
@@ -225,41 +226,41 @@ ScriptWriteResult WriteSetupScript(SetupState& state, const ProductCodeFile& cod
         lastProductCode = productCode;
 
         inputPath = InputScriptPath(state, InputScriptName(productCode, language, chosenKind), files);
-        FdInputBuffer inputBuffer;
-        if (!inputBuffer.Open(inputPath)) return fail(inputBuffer.error());
-        std::istream in(&inputBuffer);
+        FdInputFile input;
+        if (!input.Open(inputPath)) return fail(input.error());
+        if (block.empty()) return fail({ENOMEM, std::strerror(ENOMEM)});
 
         if (k == 0) {
             result.scriptName = SetupScriptName(state.productLine, chosenKind, state.platformCode);
             outputPath = files.Join(request.folders.outputDir, result.scriptName);
-            if (!output.Create(outputPath, StagedFileMode::OwnerOnly)) return fail(output.error());
-            WriteHeader(out, result.scriptName, kProgramVersion,
+            if (!output.Open(outputPath)) return fail(output.error());
+            WriteHeader(output.lines(), result.scriptName, kProgramVersion,
                         SystemCodePageText(LocaleDateTime(options.now())));
         }
-        WriteEntryBanner(out, ProductDisplayName(state, codes, productCode), productCode, chosenKind,
-                         GetLanguageName(language));
-        WriteCollectionLine(out, state.platformCode, k == 0, request.chainChecked, params);
+        WriteEntryBanner(output.lines(), ProductDisplayName(state, codes, productCode), productCode,
+                         chosenKind, GetLanguageName(language));
+        WriteCollectionLine(output.lines(), state.platformCode, k == 0, request.chainChecked, params);
 
         const ElementPlanInput plan{productCode, state.baseProduct, state.productLineKind, chosenKind,
                                     request.merge};
         const PassPlan passes = PlanPasses(plan);
         state.productLineKind = passes.count;
-        InputScriptReader script(in);
+        InputScriptReader script(input, block.span());
         const PassLines lines{logPrefix, dataDir, options.style->separator, state.platformCode, dataFileName};
         for (const Pass& pass : passes.passes) {
-            WritePass(out, plan, passes, pass, language, state.productLine, lines, params, script);
-            if (inputBuffer.failed()) return fail(inputBuffer.error());
+            WritePass(output, plan, passes, pass, language, state.productLine, lines, params, script);
+            if (script.failed()) return fail(script.error());
             if (output.failed()) return fail(output.error());
         }
-        if (!inputBuffer.Close()) return fail(LastFileError());
+        if (!input.Close()) return fail(LastFileError());
     }
     if (!output.isOpen()) return result;
 
-    WriteCleanup(out,
+    WriteCleanup(output.lines(),
                  {state.platformCode, state.platformName, state.splitDatabaseFlag,
                   state.settings.operatorPasswordValue},
                  params);
-    WriteGrants(out, {logPrefix, state.platformCode, lastProductCode, state.productLine}, params);
+    WriteGrants(output.lines(), {logPrefix, state.platformCode, lastProductCode, state.productLine}, params);
     if (!output.Commit()) return fail(output.error());
     return result;
 }

@@ -64,6 +64,8 @@ public:
                        std::vector<std::string>& workList, ScriptRunState& run) = 0;
 };
 
+class ScriptSink;
+
 struct ScriptOptions {
     // The style of the folder names typed into the window and written into the
     // script; files themselves are always opened the native way.
@@ -71,6 +73,9 @@ struct ScriptOptions {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     // What a relative folder of the window is read from.
     std::function<std::string()> currentFolder = CurrentFolderOfProcess;
+    // Where the setup script goes; none: staged into the output folder and
+    // renamed into place.
+    ScriptSink* sink = nullptr;
 };
 
 enum class CreateScriptsResult {

@@ -68,38 +68,10 @@ bool HasPlainImportBlock(const ElementPlanInput& input, const PassPlan& plan) {
     return input.merge || (plan.count == 1 && input.productCode != input.baseProduct);
 }
 
-bool InputScriptReader::AtEnd() {
-    return in_.peek() == std::char_traits<char>::eof();
-}
-
-std::string InputScriptReader::ReadLine() {
-    std::string line;
-    std::getline(in_, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-void CopyImportBlock(InputScriptReader& input, std::ostream& out) {
-    std::string current;
-    bool found = false;
-    while (!input.AtEnd()) {
-        current = input.ReadLine();
-        if (current.find("set insert_data_once") != std::string::npos) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) return;
-    while (!input.AtEnd()) {
-        WriteLine(out, current);
-        current = input.ReadLine();
-        if (current.find("import *") != std::string::npos) return;
-    }
-}
-
-void WritePass(std::ostream& out, const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
+void WritePass(ScriptSink& sink, const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
                std::string_view languageCode, std::string_view productLine, const PassLines& lines,
                const ParameterValues& params, InputScriptReader& script) {
+    std::ostream& out = sink.lines();
     const std::string stem = PassFileStem(input, plan, pass, languageCode, productLine);
     WriteLine(out, "set log " + std::string(lines.logPrefix) + stem + ".log;");
     std::string dataFile = stem + ".db";
@@ -113,7 +85,7 @@ void WritePass(std::ostream& out, const ElementPlanInput& input, const PassPlan&
     WriteLine(out, "set no space;");
     WriteLine(out, "set no trace;");
     if (pass.number > 1 && !input.merge) WriteLine(out, "set ignore_dups;");
-    if (!HasPlainImportBlock(input, plan)) CopyImportBlock(script, out);
+    if (!HasPlainImportBlock(input, plan)) script.CopyImportBlock(sink);
     WriteLine(out, "import *;");
     WriteLine(out, "");
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <istream>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "setup/scripts/InputScript.h"
+#include "setup/scripts/ScriptSink.h"
 #include "setup/scripts/ScriptText.h"
 
 namespace schemagen {
@@ -47,28 +47,6 @@ std::string MergedFileName(std::string_view productLine, std::string_view langua
 // from the input script.
 bool HasPlainImportBlock(const ElementPlanInput& input, const PassPlan& plan);
 
-// Reads an input script one line at a time, without its line end (LF or
-// CR LF). It never holds more than the current line.
-class InputScriptReader {
-public:
-    explicit InputScriptReader(std::istream& in) : in_(in) {}
-    // True once no further line can be read.
-    bool AtEnd();
-    // The next line; empty at the end.
-    std::string ReadLine();
-    // The stream failed for another reason than its end.
-    bool Failed() const { return in_.bad(); }
-
-private:
-    std::istream& in_;
-};
-
-// Copies the next block of the input script: from the line holding
-// "set insert_data_once" up to, not including, the next line holding
-// "import *", which is consumed. A block the script's end cuts short loses the
-// line read last.
-void CopyImportBlock(InputScriptReader& input, std::ostream& out);
-
 struct PassLines {
     std::string_view logPrefix;  // log folder with its trailing separator
     std::string_view dataDir;
@@ -83,7 +61,8 @@ struct PassLines {
 
 // One pass: log and input lines, the platform's settings, the fixed
 // settings, "set ignore_dups;" for a second data file, and the import block.
-void WritePass(std::ostream& out, const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
+// A failed read of the input script leaves the script's error() set.
+void WritePass(ScriptSink& sink, const ElementPlanInput& input, const PassPlan& plan, const Pass& pass,
                std::string_view languageCode, std::string_view productLine, const PassLines& lines,
                const ParameterValues& params, InputScriptReader& script);
 

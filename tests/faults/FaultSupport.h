@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +144,24 @@ inline std::map<std::string, FileFingerprint> TreeFingerprints(const fs::path& f
     return result;
 }
 
+// A setup script with the creation date and time of its header left out.
+inline std::string WithoutDate(const std::string& script) {
+    const std::size_t start = script.find("\r\n") + 2;
+    return script.substr(0, start) + script.substr(script.find("\r\n", start));
+}
+
+// Compares two scripts of megabytes; a failure names the first difference
+// rather than printing both.
+inline ::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    const auto diverge = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    const auto at = static_cast<std::size_t>(diverge.first - actual.begin());
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at byte " << at << ": \""
+                                         << actual.substr(at, 60) << "\" instead of \"" << expected.substr(at, 60)
+                                         << "\"";
+}
+
 // A copy of the sample CD in a scratch folder the ordinary account may
 // enter, with output, temporary and home folders of its own, and schemagen
 // run on it in the response-file mode. Nothing of the machine's own
@@ -264,25 +285,20 @@ public:
     // Lets the program run until it enters a system call at which `moment`
     // holds, and holds it there; false when it ended first.
     bool RunUntil(const Moment& moment) {
-        int passOn = 0;  // a signal of the program's own, handed on at the next step
-        while (traced_ && !ended_) {
-            if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, passOn) != 0) return false;
-            passOn = 0;
-            int status = 0;
-            if (::waitpid(pid_, &status, 0) != pid_) return false;
-            if (WIFEXITED(status) || WIFSIGNALED(status)) {
-                ended_ = true;
-                status_ = status;
-                return false;
-            }
-            if (status >> 16 != 0) continue;  // an event stop
-            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-                passOn = WSTOPSIG(status);
-                continue;
-            }
-            __ptrace_syscall_info call{};
-            if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof call, &call) <= 0) continue;
+        __ptrace_syscall_info call{};
+        while (NextCallStop(call)) {
             if (call.op == PTRACE_SYSCALL_INFO_ENTRY && moment(pid_, call)) return true;
+        }
+        return false;
+    }
+
+    // Lets the held system call run and makes it return the error instead,
+    // as a failing disk would; false when the program ended first, or when
+    // this machine's registers are not known here.
+    bool FailHeldCall(int error) {
+        __ptrace_syscall_info call{};
+        while (NextCallStop(call)) {
+            if (call.op == PTRACE_SYSCALL_INFO_EXIT) return SetResult(-static_cast<long long>(error));
         }
         return false;
     }
@@ -299,6 +315,49 @@ public:
     }
 
 private:
+    // Lets the program run to its next stop at the entry to or the exit from
+    // a system call; false when it ended first.
+    bool NextCallStop(__ptrace_syscall_info& call) {
+        int passOn = 0;  // a signal of the program's own, handed on at the next step
+        while (traced_ && !ended_) {
+            if (::ptrace(PTRACE_SYSCALL, pid_, nullptr, passOn) != 0) return false;
+            passOn = 0;
+            int status = 0;
+            if (::waitpid(pid_, &status, 0) != pid_) return false;
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                ended_ = true;
+                status_ = status;
+                return false;
+            }
+            if (status >> 16 != 0) continue;  // an event stop
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                passOn = WSTOPSIG(status);
+                continue;
+            }
+            call = {};
+            if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid_, sizeof call, &call) > 0) return true;
+        }
+        return false;
+    }
+
+    // The result register at the exit from a system call.
+    bool SetResult(long long value) {
+#if defined(__x86_64__) || defined(__aarch64__)
+        user_regs_struct regs{};
+        iovec io{&regs, sizeof regs};
+        if (::ptrace(PTRACE_GETREGSET, pid_, NT_PRSTATUS, &io) != 0) return false;
+#if defined(__x86_64__)
+        regs.rax = static_cast<unsigned long long>(value);
+#else
+        regs.regs[0] = static_cast<unsigned long long>(value);
+#endif
+        return ::ptrace(PTRACE_SETREGSET, pid_, NT_PRSTATUS, &io) == 0;
+#else
+        (void)value;
+        return false;
+#endif
+    }
+
     int Wait() {
         if (!ended_) {
             while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {

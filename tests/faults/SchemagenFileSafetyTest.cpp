@@ -26,24 +26,6 @@ using ::testing::StartsWith;
 
 constexpr const char* kPrevious = "REM - the previous setup script\r\n";
 
-// The script with the creation date and time of its header left out.
-std::string WithoutDate(const std::string& script) {
-    const std::size_t start = script.find("\r\n") + 2;
-    return script.substr(0, start) + script.substr(script.find("\r\n", start));
-}
-
-// Compares two scripts of megabytes; a failure names the first difference
-// rather than printing both.
-::testing::AssertionResult SameText(const std::string& actual, const std::string& expected) {
-    if (actual == expected) return ::testing::AssertionSuccess();
-    const auto diverge = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-    const auto at = static_cast<std::size_t>(diverge.first - actual.begin());
-    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                         << ", first difference at byte " << at << ": \""
-                                         << actual.substr(at, 60) << "\" instead of \"" << expected.substr(at, 60)
-                                         << "\"";
-}
-
 class SchemagenFileSafety : public ::testing::Test, public SchemagenOnCd {
 protected:
     fs::path Script() const { return Out() / "HRDMOORA.LWS"; }

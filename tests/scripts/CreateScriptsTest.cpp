@@ -14,6 +14,7 @@
 #include "setup/scripts/CreateScripts.h"
 #include "setup/scripts/WorkList.h"
 #include "setup/state/SetupState.h"
+#include "tests/scripts/InMemoryScript.h"
 #include "tests/support/RecordingUiHost.h"
 #ifndef _WIN32
 #include "tests/support/RunInChild.h"
@@ -128,6 +129,23 @@ TEST_F(CreateScriptsTest, WritesTheDb2MvsExampleByteForByte) {
     EXPECT_EQ(WithoutDate(ReadFile(cd.path() / "out" / "HRSYSDB2.LWS")), WithoutDate(golden));
     EXPECT_EQ(state.dbKindSuffix, "sys");
     EXPECT_EQ(state.productLineKind, 2);
+}
+
+// The writer forms the same script into a sink of the caller's, and the
+// output folder stays as it was.
+TEST_F(CreateScriptsTest, FormsTheSameScriptIntoASinkOfItsOwn) {
+    state.dataDir = "d:\\cd\\data";
+    const ProductCodeFile codes = ProductCodeFile::Load(state.setupDir).value();
+    ScriptWriteRequest request{BuildWorkList(state, codes, {"AA-ENG"}), false,
+                               {(cd.path() / "out").string(), "c:\\temp\\"}, Input({}).params, true};
+    options.style = &PathStyle::Windows();
+    testing::StringSink sink;
+    options.sink = &sink;
+    const ScriptWriteResult result = WriteSetupScript(state, codes, request, options);
+    ASSERT_FALSE(result.failure) << result.failure->error.text;
+    const std::string golden = ReadFile(fs::path(SCHEMAGEN_SOURCE_DIR) / "tests/data/scripts/HRSYSDB2.LWS");
+    EXPECT_EQ(WithoutDate(sink.text()), WithoutDate(golden));
+    EXPECT_TRUE(Listing(cd.path() / "out").empty());
 }
 
 #ifndef _WIN32
@@ -288,7 +306,7 @@ TEST_F(CreateScriptsTest, TakesTheSameCharactersWhereTheValueIsQuotedOrNotWritte
              in.params.tableStorageGroup = "SG;X";
              in.params.indexStorageGroup = "'";
              in.params.tableOwner = "\"";
-             in.params.connectId = ";";
+             in.params.connectId = std::string(";");
          },
          "update ZTLOCK set OWNERID = 'SYSADM';"},
     };

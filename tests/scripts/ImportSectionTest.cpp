@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "setup/scripts/ImportSection.h"
+#include "tests/scripts/InMemoryScript.h"
 
 namespace schemagen {
 namespace {
@@ -94,13 +94,14 @@ TEST(WritePass, StemsIgnoreDupsAndImportBlocks) {
         const ElementPlanInput input{c.p, c.b, c.k, c.kind, c.merge};
         const PassPlan plan = PlanPasses(input);
         ASSERT_LT(c.passIndex, plan.passes.size());
-        std::istringstream in(script);
-        InputScriptReader reader(in);
-        std::ostringstream out;
+        testing::StringInput in(script);
+        std::vector<char> block(InputScriptReader::kSmallestBlock);
+        InputScriptReader reader(in, block);
+        testing::StringSink out;
         for (std::size_t i = 0; i <= c.passIndex; ++i) {
-            out.str("");
-            WritePass(out, input, plan, plan.passes[i], "ENG", c.productLine, {"c:\\temp\\", "d:\\cd\\data", '\\', "ORA"},
-                      {}, reader);
+            out.clear();
+            WritePass(out, input, plan, plan.passes[i], "ENG", c.productLine,
+                      {"c:\\temp\\", "d:\\cd\\data", '\\', "ORA"}, {}, reader);
         }
         std::string expected = std::string("set log c:\\temp\\") + c.stem + ".log;\r\nset input d:\\cd\\data\\" + c.stem +
                                ".db;\r\nset no view;\r\nset no space;\r\nset no trace;\r\n";
@@ -110,43 +111,7 @@ TEST(WritePass, StemsIgnoreDupsAndImportBlocks) {
             expected += "set insert_data_once ZT" + block + ";\r\nload ZT" + block + ";\r\n";
         }
         expected += "import *;\r\n\r\n";
-        EXPECT_EQ(out.str(), expected);
-    }
-}
-
-std::string CopyAll(const std::string& script, int blocks) {
-    std::istringstream in(script);
-    InputScriptReader reader(in);
-    std::ostringstream out;
-    for (int i = 0; i < blocks; ++i) {
-        CopyImportBlock(reader, out);
-        out << "|";
-    }
-    return out.str();
-}
-
-TEST(CopyImportBlock, FindsMarkersAnywhereAndHandlesShortScripts) {
-    struct Case {
-        const char* name;
-        const char* script;
-        int blocks;
-        const char* copied;  // "|" after each block
-    };
-    const Case cases[] = {
-        {"markers inside lines", "x\nREM set insert_data_once\na\n  import *; -- end\nb\n", 1,
-         "REM set insert_data_once\r\na\r\n|"},
-        {"no marker at all", "a\r\nb\r\n", 2, "||"},
-        {"end before import: last line lost", "set insert_data_once\r\na\r\nb\r\n", 1,
-         "set insert_data_once\r\na\r\n|"},
-        {"marker on the last line", "a\r\nset insert_data_once\r\n", 1, "|"},
-        {"last line without line end", "set insert_data_once\r\na\r\nimport *", 2, "set insert_data_once\r\na\r\n||"},
-        {"case matters", "SET INSERT_DATA_ONCE\nset insert_data_once\nIMPORT *\nimport *\n", 1,
-         "set insert_data_once\r\nIMPORT *\r\n|"},
-        {"a lone CR stays in the line", "set insert_data_once\r\na\rb\r\nimport *\r\n", 1,
-         "set insert_data_once\r\na\rb\r\n|"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CopyAll(c.script, c.blocks), c.copied) << c.name;
+        EXPECT_EQ(out.text(), expected);
     }
 }
 

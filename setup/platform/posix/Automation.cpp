@@ -483,18 +483,21 @@ posix::LineReader::Status PipeAutomationObject::ReadReady(std::string& line, std
 }
 
 AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context) {
-    AutomationCreation result;
     AutomationError error;
     const std::optional<AutomationRegistration> registration =
         FindAutomationRegistration(context, className, &error);
-    if (!registration) {
-        result.error = error;
-        return result;
-    }
-    const std::string name(className);
+    if (!registration) return AutomationCreation{nullptr, error};
+    return CreateAutomationObject(AutomationRegistration{std::string(className), registration->serverPath},
+                                  context);
+}
+
+AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
+                                          const AutomationContext& context) {
+    AutomationCreation result;
+    const std::string& name = registration.className;
     const auto cannotStart = [&](const std::string& why) {
         return MakeError(AutomationErrorCode::ServerCannotStart,
-                         "The server of " + Quoted(name) + ", " + registration->serverPath + ", " + why +
+                         "The server of " + Quoted(name) + ", " + registration.serverPath + ", " + why +
                              " Check that it is installed and can be run, and register it again.");
     };
     int systemError = 0;
@@ -506,7 +509,7 @@ AutomationCreation CreateAutomationObject(std::string_view className, const Auto
         return result;
     }
     posix::SpawnRequest spawn;
-    spawn.program = registration->serverPath;
+    spawn.program = registration.serverPath;
     spawn.arguments = {"/Automation"};
     spawn.environment = context.ServerEnvironment();
     spawn.descriptors = {

@@ -69,6 +69,16 @@ std::ptrdiff_t ReadSome(int fd, char* data, std::size_t size, FileError& error) 
     }
 }
 
+std::ptrdiff_t ReadAt(int fd, std::uint64_t offset, char* data, std::size_t size, FileError& error) {
+    for (;;) {
+        const ssize_t got = ::pread(fd, data, size, static_cast<off_t>(offset));
+        if (got >= 0) return got;
+        if (errno == EINTR) continue;
+        error = ErrorOf(errno);
+        return -1;
+    }
+}
+
 std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size, FileError& error) {
     for (;;) {
         const ssize_t written = ::write(fd, data, size);

@@ -46,4 +46,11 @@ AutomationCreation CreateAutomationObject(std::string_view className, const Auto
     return creation;
 }
 
+AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
+                                          const AutomationContext& context) {
+    // Known without its registration, the server still has no client to
+    // start it here.
+    return CreateAutomationObject(registration.className, context);
+}
+
 }  // namespace schemagen

@@ -117,6 +117,21 @@ std::ptrdiff_t ReadSome(int fd, char* data, std::size_t size, FileError& error) 
     return -1;
 }
 
+std::ptrdiff_t ReadAt(int fd, std::uint64_t offset, char* data, std::size_t size, FileError& error) {
+    // The offset goes with the read; the handle is a synchronous one, so the
+    // read is done when the call returns.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (::ReadFile(HandleOf(fd), data, static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD)), &got, &at))
+        return static_cast<std::ptrdiff_t>(got);
+    const DWORD failure = ::GetLastError();
+    if (failure == ERROR_HANDLE_EOF) return 0;
+    error = win32::FileErrorOf(failure);
+    return -1;
+}
+
 std::ptrdiff_t WriteSome(int fd, const char* data, std::size_t size, FileError& error) {
     const int written = ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
     if (written >= 0) return written;

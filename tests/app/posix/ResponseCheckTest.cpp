@@ -82,7 +82,7 @@ class ResponseCheck : public ::testing::TestWithParam<CheckCase>, public Respons
 
 TEST_P(ResponseCheck, EndsAsTheRunWouldAndLeavesEveryFolderAsItWas) {
     const CheckCase& c = GetParam();
-    // The check's private folder goes below the fixture's too, so it is seen if it stays.
+    // The temporary folder goes below the fixture's too, so that anything written there is seen.
     fs::create_directories(root.path() / "tmpdir");
     env["TMPDIR"] = (root.path() / "tmpdir").string();
     if (c.prepare) c.prepare(*this);
