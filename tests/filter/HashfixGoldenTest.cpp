@@ -55,8 +55,8 @@ class HashfixGolden : public testing::HashfixFixture, public ::testing::WithPara
 TEST_P(HashfixGolden, CopiesAreTheExpectedFilesAndTheLogNamesTheChangedOnes) {
     const GoldenCase& golden = GetParam();
     fs::copy(golden.sources, in());
-    const std::string spec = in().string() + std::string(kSeparator) + "*.sq?";
-    const RunResult result = Run({spec, out().string()});
+    const std::string filespec = in().string() + std::string(kSeparator) + "*.sq?";
+    const RunResult result = Run({filespec, out().string()});
 
     const std::string folder = in().string() + std::string(kSeparator);
     const std::string processing = "Processing *.sq? in " + folder + " to " + out().string();

@@ -43,7 +43,7 @@ std::string UsageOnScreen() {
 
 class HashfixOnWindows : public testing::HashfixFixture {
 protected:
-    std::string spec(const std::string& pattern) const { return in().string() + "\\" + pattern; }
+    std::string filespec(const std::string& pattern) const { return in().string() + "\\" + pattern; }
 };
 
 TEST_F(HashfixOnWindows, ShowsTheUsageInTextModeForAnyCountButTwo) {
@@ -63,7 +63,7 @@ TEST_F(HashfixOnWindows, LogsIntoTempThenTmpThenTheRootOfDriveC) {
 
     RunOptions tmpOnly;
     tmpOnly.environment = {{"TMP", tmp.string()}};
-    RunResult result = Run({spec("*.sqr"), out().string()}, tmpOnly);
+    RunResult result = Run({filespec("*.sqr"), out().string()}, tmpOnly);
     EXPECT_EQ(result.status, 0) << result.screen;
     EXPECT_THAT(result.screen, HasSubstr("View " + tmp.string() + "\\hashfix.log for list"));
     EXPECT_THAT(ReadFile(tmp / "hashfix.log"), ::testing::EndsWith("\r\na.sqr\r\n"));
@@ -72,7 +72,7 @@ TEST_F(HashfixOnWindows, LogsIntoTempThenTmpThenTheRootOfDriveC) {
     fs::remove(rootLog);
     RunOptions neither;
     neither.environment = {{"PATH", "c:\\windows"}};
-    result = Run({spec("*.sqr"), out().string()}, neither);
+    result = Run({filespec("*.sqr"), out().string()}, neither);
     const std::string rootLogText = ReadFile(rootLog);
     fs::remove(rootLog);
     EXPECT_EQ(result.status, 0) << result.screen;
@@ -86,7 +86,7 @@ TEST_F(HashfixOnWindows, RefusesTheInputFolderUnderAnotherName) {
     WriteFile(in() / "a.sqr", "keep#\r\n");
     for (const std::string& sameFolder :
          {in().string() + "\\.", in().string() + "\\..\\in", in().parent_path().string() + "/IN"}) {
-        const RunResult result = Run({spec("*.sqr"), sameFolder});
+        const RunResult result = Run({filespec("*.sqr"), sameFolder});
         EXPECT_EQ(result.status, 1) << sameFolder;
         EXPECT_THAT(result.screen, HasSubstr("is the folder of the input files")) << sameFolder;
         EXPECT_EQ(ReadFile(in() / "a.sqr"), "keep#\r\n");
@@ -118,7 +118,7 @@ TEST_F(HashfixOnWindows, DoesNotReplaceAReadOnlyOutput) {
     WriteFile(out() / "b.sqr", "protected\r\n");
     ASSERT_TRUE(::SetFileAttributesW((out() / "b.sqr").c_str(), FILE_ATTRIBUTE_READONLY));
 
-    const RunResult result = Run({spec("*.sqr"), out().string()});
+    const RunResult result = Run({filespec("*.sqr"), out().string()});
     ::SetFileAttributesW((out() / "b.sqr").c_str(), FILE_ATTRIBUTE_NORMAL);
 
     EXPECT_EQ(result.status, 1);
@@ -136,7 +136,7 @@ TEST_F(HashfixOnWindows, ReplacesAnExistingCopyByMovingTheNewOneOverIt) {
     WriteFile(out() / "a.sqr", std::string(100000, 'o'));
     ASSERT_TRUE(::SetFileAttributesW((out() / "a.sqr").c_str(), FILE_ATTRIBUTE_HIDDEN));
 
-    const RunResult result = Run({spec("*.sqr"), out().string()});
+    const RunResult result = Run({filespec("*.sqr"), out().string()});
 
     EXPECT_EQ(result.status, 0) << result.screen;
     EXPECT_EQ(ReadFile(out() / "a.sqr"), "newN\r\nline\r\n");
@@ -172,7 +172,7 @@ TEST_F(HashfixOnWindows, RunThatDoesNotGetTheLogTakesTheScreen) {
     ASSERT_TRUE(::LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
                              MAXDWORD, &whole));
 
-    const RunResult result = Run({spec("*.sqr"), out().string()});
+    const RunResult result = Run({filespec("*.sqr"), out().string()});
     ::CloseHandle(holder);
 
     EXPECT_EQ(result.status, 0) << result.screen;
@@ -225,7 +225,7 @@ TEST_F(HashfixOnWindows, StepsOverTheDoubleByteCharactersOfTheCodePage) {
         std::fputs("x#\r\n", file);
         std::fclose(file);
     }
-    const RunResult result = Run({spec("\x95\x5C*.sqr"), out().string()});
+    const RunResult result = Run({filespec("\x95\x5C*.sqr"), out().string()});
     ASSERT_EQ(result.status, 0) << result.screen;
     EXPECT_THAT(result.screen, HasSubstr("Processing \x95\x5C*.sqr in " + in().string() + "\\ to "));
     EXPECT_EQ(ReadFile(out() / name), "xN\r\n");
