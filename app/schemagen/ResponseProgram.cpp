@@ -1,5 +1,7 @@
 #include "app/schemagen/ResponseProgram.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 #include <variant>
@@ -23,6 +25,8 @@ int RunResponseMode(const ProgramArguments& arguments, std::ostream& out, std::o
     run.settings = std::get<ResponseSettings>(std::move(read));
     run.mergeLimit = arguments.mergeLimit;
     run.check = arguments.check;
+    // Someone is watching the wait for a merge only on a terminal.
+    run.progressLines = isatty(STDERR_FILENO) == 1;
     // The file is checked before standard input is read, so that a terminal
     // is not asked for a password in vain.
     if (auto problem = CheckResponseSettings(run.settings, arguments.passwordStdin)) {

@@ -66,14 +66,62 @@ MessageRequest SourceFileMissingMessage(const std::string& path) {
             MessageIcon::None, MessageButtons::Ok, MessageResult::Ok};
 }
 
-MessageRequest MergeStartErrorMessage(const AutomationError& error) {
+MessageRequest MergeStartErrorMessage(const AutomationError& error,
+                                      const std::optional<ProcessError>& programStart) {
+    std::string text = error.text;
+    if (programStart) {
+        // "is not registered: run its server with /RegisterOnly" would send
+        // the user after a program that is not there.
+        text = programStart->text +
+               "\nThe CD's DB Merger belongs there: run with /RegisterOnly, it registers the class " +
+               kMergeClassName + " that merges the data files.";
+        if (error.number != static_cast<int>(AutomationErrorCode::ClassNotRegistered))
+            text += "\n" + error.text;
+    }
     // The one message whose lines are separated by line feeds.
-    return {kProgramTitle, "Error : " + std::to_string(error.number) + "\nStarting DB Merger\n" + error.text,
+    return {kProgramTitle, "Error : " + std::to_string(error.number) + "\nStarting DB Merger\n" + text,
             MessageIcon::None, MessageButtons::Ok, MessageResult::Ok};
+}
+
+MessageRequest MergeFolderBusyMessage(const std::string& logFolder) {
+    return {kProgramTitle,
+            "Another merge through the log folder " + logFolder +
+                " is running. The merge parameter file datfiles.txt and the merge log dbmerge.log have "
+                "fixed names there, so the two merges would mix.\r\rWait until the other merge has ended, or "
+                "choose another Directory for Generated Log Files, and click Create Scripts again.",
+            MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok};
+}
+
+MessageRequest MergedFileProblemMessage(const MergedFileProblem& problem, const std::string& scriptName,
+                                        const std::string& logPath) {
+    const std::string what =
+        "the merged data file " + problem.path +
+        (problem.leftFromEarlier ? " is as an earlier merge left it: this merge did not write it"
+                                 : " is not there");
+    return {kProgramTitle,
+            "The DB Merger reported the end of the merge, but " + what + ".\r\rThe setup script " +
+                scriptName + " imports it. The merge log " + logPath +
+                " may tell why. Correct the cause and click Create Scripts again.",
+            MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok};
+}
+
+MessageRequest MergedFilesNotMadeMessage(const std::string& scriptName,
+                                         const std::vector<std::string>& mergedFiles) {
+    std::string names;
+    for (const std::string& name : mergedFiles) names += (names.empty() ? "" : ", ") + name;
+    return {kProgramTitle,
+            "The setup script " + scriptName + " is written, but the merged data files it imports (" + names +
+                ") were not made: the DB Merger did not start.\r\rCorrect the cause and click Create Scripts "
+                "again, or clear Merge DB Files to import each application's own data files.",
+            MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok};
 }
 
 std::string MergeParamFilePath(const ScriptFolders& folders) {
     return folders.logPrefix + "datfiles.txt";
+}
+
+std::string MergeLockPath(const ScriptFolders& folders) {
+    return folders.logPrefix + "dbmerge.lock";
 }
 
 MergeParamResult FormMergeParamFile(std::ostream& out, const SetupState& state, const ScriptFolders& folders,
@@ -88,10 +136,33 @@ MergeParamResult FormMergeParamFile(std::ostream& out, const SetupState& state, 
 
 bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& folders,
                           std::vector<std::string>& workList, ScriptRunState& run) {
+    startFailed_ = false;
+    // Taken before anything is started or written, so that a run refused
+    // here leaves the other run's files as they are. A merge of this
+    // program's own through the same folder keeps the lock it holds: its
+    // merge program is replaced below.
+    const std::string lockPath = MergeLockPath(folders);
+    FileLock taken;
+    if (!lock_.held() || lock_.path() != lockPath) {
+        const FileLock::Outcome outcome = taken.TryTake(lockPath);
+        if (outcome != FileLock::Outcome::Taken) {
+            host.SetBusyPointer(false);
+            if (outcome == FileLock::Outcome::HeldElsewhere) {
+                const std::string& prefix = folders.logPrefix;
+                host.ShowMessage(
+                    MergeFolderBusyMessage(prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix));
+            } else {
+                host.ShowMessage(ParamFileErrorMessage(taken.error(), "Opening", lockPath));
+            }
+            return false;
+        }
+    }
+
     // Run this way the merge program registers its automation class. A failure
     // is passed over here: it shows when the object cannot be created.
-    DetachedStart registration = StartDetached(
-        {MergeProgramPath(state.sourceRoot), {"/RegisterOnly"}, settings_.automation.ServerEnvironment()});
+    const std::string programPath = MergeProgramPath(state.sourceRoot);
+    DetachedStart registration =
+        StartDetached({programPath, {"/RegisterOnly"}, settings_.automation.ServerEnvironment()});
     for (int i = 0; i < kEventPassesAfterRegistration; ++i) host.ProcessEvents();
 
     const std::string paramPath = MergeParamFilePath(folders);
@@ -132,6 +203,16 @@ bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& 
     host.ProcessEvents();
     state.dbKindSuffix = chosenKind;
 
+    // What the merged files are before the merge, so that the completion can
+    // tell a file the merge wrote from one an earlier merge left.
+    dataDir_ = state.dataDir;
+    merged_.clear();
+    for (const std::string& name : written.mergedFiles) {
+        MergedFile file{name, FindFileCaseInsensitive(dataDir_, name), std::nullopt};
+        if (file.foundBefore) file.stampBefore = StampOf(*file.foundBefore);
+        merged_.push_back(std::move(file));
+    }
+
     // The register-only run was not waited for; it gets a bounded moment to
     // finish, so that a first merge on this machine does not race its registration.
     registration.process.WaitForExit(settings_.registrationLimit);
@@ -155,14 +236,36 @@ bool DataFileMerge::Start(SetupState& state, UiHost& host, const ScriptFolders& 
         attempt(server->SetProperty("ButtonHandle", settings_.handles.completionButton));
         attempt(server->Call("RunMerge").error);
     }
+    // The lock goes with the merge program that may be merging: this start's
+    // once it replaced the earlier one, none once that one failed.
+    if (created.object && taken.held()) lock_ = std::move(taken);
     if (failure) {
+        if (created.object) lock_.Release();
+        startFailed_ = true;
         host.SetBusyPointer(false);
-        host.ShowMessage(MergeStartErrorMessage(*failure));
+        host.ShowMessage(MergeStartErrorMessage(*failure, registration.error));
     } else {
         run.mergeActive = true;
     }
     workList = written.reducedWorkList;
     return true;
+}
+
+std::vector<std::string> DataFileMerge::MergedFileNames() const {
+    std::vector<std::string> names;
+    for (const MergedFile& file : merged_) names.push_back(file.name);
+    return names;
+}
+
+std::optional<MergedFileProblem> DataFileMerge::CheckMergedFiles() const {
+    const PathStyle& style = PathStyle::Native();
+    for (const MergedFile& file : merged_) {
+        const std::optional<std::string> found = FindFileCaseInsensitive(dataDir_, file.name);
+        const std::optional<FileStamp> stamp = found ? StampOf(*found) : std::nullopt;
+        if (!stamp) return MergedFileProblem{style.Join(dataDir_, file.name), false};
+        if (found == file.foundBefore && stamp == file.stampBefore) return MergedFileProblem{*found, true};
+    }
+    return std::nullopt;
 }
 
 }  // namespace schemagen

@@ -41,7 +41,8 @@ MergeParamResult WriteMergeParamFile(std::ostream& out, const MergeParamInput& i
         std::string language = EntryLanguage(workList.front());
         const auto writeGroupStart = [&] {
             WriteLine(out, kGroupLine);
-            WriteLine(out, input.productLine + language + kind + ".DB");
+            result.mergedFiles.push_back(input.productLine + language + kind + ".DB");
+            WriteLine(out, result.mergedFiles.back());
         };
         writeGroupStart();
         for (std::size_t k = 0; k < workList.size(); ++k) {

@@ -26,6 +26,8 @@ struct MergeParamResult {
     // One element per language group: element 1 unchanged, then productLine
     // + "-" + language. Set only when no file was missing.
     std::vector<std::string> reducedWorkList;
+    // The names of the merged files the group lines ask for, in their order.
+    std::vector<std::string> mergedFiles;
     // dbKindSuffix as the passes leave it ("sys" or "dmo"); the caller puts C back.
     std::string kindSuffix;
 };

@@ -47,9 +47,19 @@ MergeDispatch WaitForMergeNotifications(SetupState& state, std::chrono::millisec
     }
 }
 
-void CompleteMerge(UiHost& host, ScriptRunState& run, const std::string& outputDirText) {
+void CompleteMerge(UiHost& host, ScriptRunState& run, DataFileMerge& merge,
+                   const std::string& outputDirText) {
+    if (!run.mergeActive) return;
     run.mergeActive = false;
     host.SetBusyPointer(false);
+    // The merge program's word alone would let the script import files that
+    // were never made, or those of an earlier merge.
+    const std::optional<MergedFileProblem> problem = merge.CheckMergedFiles();
+    merge.Finished();
+    if (problem) {
+        host.ShowMessage(MergedFileProblemMessage(*problem, run.lastScriptName, merge.LogPath()));
+        return;
+    }
     host.ShowMessage(ScriptsCreatedMessage(outputDirText, run.lastScriptName));
 }
 
@@ -66,14 +76,22 @@ bool MayCloseMainWindow(UiHost& host, const ScriptRunState& run) {
     return host.ShowMessage(MergeActiveCloseQuestion()) == MessageResult::Yes;
 }
 
-void MergeProgramEnded(UiHost& host, ScriptRunState& run, const std::string& logPath) {
+void MergeProgramEnded(UiHost& host, ScriptRunState& run, DataFileMerge& merge) {
     if (!run.mergeActive) return;
     run.mergeActive = false;
+    merge.Finished();
     host.SetBusyPointer(false);
     host.ShowMessage({kProgramTitle,
-                      "The DB Merger ended before it reported the end of the merge.\r\rIts log " + logPath +
+                      "The DB Merger ended before it reported the end of the merge.\r\rIts log " +
+                          merge.LogPath() +
                           " may tell why. Correct the cause and click Create Scripts again.",
                       MessageIcon::Exclamation, MessageButtons::Ok, MessageResult::Ok});
+}
+
+void ReportScriptWithoutMerge(UiHost& host, const DataFileMerge& merge, const ScriptRunState& run,
+                              CreateScriptsResult result) {
+    if (result != CreateScriptsResult::WrittenMerging || !merge.StartFailed()) return;
+    host.ShowMessage(MergedFilesNotMadeMessage(run.lastScriptName, merge.MergedFileNames()));
 }
 
 }  // namespace schemagen

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "setup/merge/DataFileMerge.h"
 #include "setup/scripts/CreateScripts.h"
 #include "setup/ui/UiHost.h"
 
@@ -42,8 +43,12 @@ MergeDispatch WaitForMergeNotifications(SetupState& state, std::chrono::millisec
                                         const MergeClickHandler& onClick);
 
 // btnDAT's Click: the merge is complete. Clears mergeActive, shows the normal
-// pointer and the summary with the output folder field's text of this moment.
-void CompleteMerge(UiHost& host, ScriptRunState& run, const std::string& outputDirText);
+// pointer and, once every merged file is found written by this merge, the
+// summary with the output folder field's text of this moment; else a message
+// naming the file. The log folder is free again either way. A click while no
+// merge is active (a second completion, or one of a merge whose start was
+// reported as failed) is passed over: one merge, one summary.
+void CompleteMerge(UiHost& host, ScriptRunState& run, DataFileMerge& merge, const std::string& outputDirText);
 
 // The question asked when the main window is to close during a merge.
 MessageRequest MergeActiveCloseQuestion();
@@ -54,8 +59,13 @@ MessageRequest MergeActiveCloseQuestion();
 bool MayCloseMainWindow(UiHost& host, const ScriptRunState& run);
 
 // When the merge program has gone while the merge was active, which no click
-// will now end: clears mergeActive, shows the normal pointer and says so,
-// naming the merge log. Does nothing while no merge is active.
-void MergeProgramEnded(UiHost& host, ScriptRunState& run, const std::string& logPath);
+// will now end: clears mergeActive, frees the log folder, shows the normal
+// pointer and says so, naming the merge log. Does nothing while no merge is active.
+void MergeProgramEnded(UiHost& host, ScriptRunState& run, DataFileMerge& merge);
+
+// After the Create Scripts command: when it wrote the setup script although
+// the merge did not start, says that the merged files it imports were not made.
+void ReportScriptWithoutMerge(UiHost& host, const DataFileMerge& merge, const ScriptRunState& run,
+                              CreateScriptsResult result);
 
 }  // namespace schemagen

@@ -14,9 +14,9 @@ namespace schemagen {
 // that exists counts, as its access list is not asked.
 bool MayCreateFilesIn(const std::string& folder);
 
-// Whether the path names a program this user may start: a regular file,
-// executable on POSIX.
-bool IsStartableProgram(const std::string& path);
+// The error a start of the program at the path would meet (a regular file,
+// executable on POSIX), or 0 when this user may start it.
+int ProgramStartError(const std::string& path);
 
 // A new folder of this user's only, under the system's temporary folder (on
 // POSIX TMPDIR, else /tmp, and never TEMP: that is the window's, often the

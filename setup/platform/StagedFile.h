@@ -21,7 +21,7 @@ enum class StagedFileMode {
 // file is created new (never through a link, never into a file someone else
 // made), and the rename replaces whatever has the final name, a symbolic
 // link included, rather than writing through it. A file that is not
-// committed is removed, also when SIGINT, SIGTERM or SIGHUP ends the program.
+// committed is removed, also when a signal ends the program (see PendingFile).
 class StagedFile {
 public:
     StagedFile() = default;

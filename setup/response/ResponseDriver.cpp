@@ -53,7 +53,8 @@ public:
     std::optional<Stop> SetMergeOption();
     std::optional<Stop> FillFolderFields();
     std::optional<Stop> FillParameters();
-    Stop CreateScripts();
+    // Create Scripts, and with a merge the wait for its end, said on `err`.
+    Stop CreateScripts(std::ostream& err);
     // Create Scripts under --check: the report of what a run would write,
     // and the status the run would end with.
     Stop CheckScripts(const ScriptCheck& check, std::ostream& out);
@@ -248,37 +249,63 @@ Stop Driver::CheckScripts(const ScriptCheck& check, std::ostream& out) {
     return {kExitScriptsCreated, ""};
 }
 
-Stop Driver::CreateScripts() {
+std::string SecondsText(long long seconds) {
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+Stop Driver::CreateScripts(std::ostream& err) {
     if (auto stop = ScriptsDisabled()) return *stop;
-    const auto deadline = std::chrono::steady_clock::now() + run_.mergeLimit;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + run_.mergeLimit;
     w_.UserClick(w_.btnScripts);
     const auto finished = [this]() -> std::optional<Stop> {
         if (auto stop = MessageEnded()) return stop;
         if (host_.summaryShown()) return Stop{kExitScriptsCreated, ""};
         return std::nullopt;
     };
+    // A message box ends the run even while the merge goes on (the setup
+    // script could not be written).
+    if (auto stop = finished()) return *stop;
+    if (!w_.scriptRun().mergeActive)
+        return {kExitMessageEnded, "schemagen: Create Scripts ended without its summary"};
+
+    // A merge may take minutes: the wait is said, so that a silent run is not
+    // taken for a hung one.
+    const auto limitSeconds = std::chrono::duration_cast<std::chrono::seconds>(run_.mergeLimit).count();
+    const auto waitStart = Clock::now();
+    const auto waited = [&] {
+        return std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - waitStart).count();
+    };
+    err << "schemagen: waiting for the DB Merger to report the end of the merge (at most "
+        << SecondsText(limitSeconds) << ", --merge-timeout)\n"
+        << std::flush;
+    auto nextProgress = waitStart + kMergeProgressInterval;
     while (w_.scriptRun().mergeActive) {
-        if (auto stop = finished()) return *stop;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const BatchHost::WaitResult waited =
-            left.count() > 0 ? host_.WaitForWatched(left) : BatchHost::WaitResult::TimedOut;
-        if (waited == BatchHost::WaitResult::NothingWatched) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            return {kExitMessageEnded,
+                    "schemagen: the DB Merger did not report the end of the merge within " +
+                        SecondsText(limitSeconds) + "; the setup script " + w_.scriptRun().lastScriptName +
+                        " is written, but its merged data files may be incomplete. See the merge log " +
+                        w_.mergeLogPath() + ", and give the merge more time with --merge-timeout <seconds>"};
+        }
+        if (run_.progressLines && now >= nextProgress) {
+            err << "schemagen: still waiting for the DB Merger: " << waited() << " of "
+                << SecondsText(limitSeconds) << '\n'
+                << std::flush;
+            nextProgress += kMergeProgressInterval;
+        }
+        const auto until = run_.progressLines ? std::min(deadline, nextProgress) : deadline;
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (slice.count() > 0 && host_.WaitForWatched(slice) == BatchHost::WaitResult::NothingWatched) {
             return {
                 kExitMessageEnded,
                 "schemagen: the merge started, but the DB Merger cannot be heard from; the setup script " +
                     w_.scriptRun().lastScriptName + " waits for merged data files that may be missing"};
         }
-        if (waited == BatchHost::WaitResult::TimedOut) {
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(run_.mergeLimit).count();
-            return {kExitMessageEnded,
-                    "schemagen: the DB Merger did not report the end of the merge within " +
-                        std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
-                        "; the setup script " + w_.scriptRun().lastScriptName +
-                        " is written, but its merged data files may be incomplete. See the merge log " +
-                        w_.mergeLogPath() + ", and give the merge more time with --merge-timeout <seconds>"};
-        }
     }
+    err << "schemagen: the wait for the DB Merger ended after " << SecondsText(waited()) << '\n'
+        << std::flush;
     if (auto stop = finished()) return *stop;
     return {kExitMessageEnded, "schemagen: Create Scripts ended without its summary"};
 }
@@ -399,7 +426,7 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
             if (std::optional<Stop> stop = step()) return refuse(*stop);
         }
         if (run.check) return refuse(driver.CheckScripts(check, out));
-        const Stop created = driver.CreateScripts();
+        const Stop created = driver.CreateScripts(err);
         if (const int error = host.summaryWriteError()) {
             return refuse({kExitMessageEnded, std::string("schemagen: the summary cannot be written to standard "
                                                           "output: ") +

@@ -19,6 +19,8 @@ inline constexpr int kExitUnusableResponse = 2;  // the response file (or the op
 // How long the driver waits for the merge program to report the end of a
 // merge, unless --merge-timeout says otherwise.
 inline constexpr std::chrono::seconds kDefaultMergeLimit{600};
+// How often the wait for a merge says it is still waiting, on a terminal.
+inline constexpr std::chrono::seconds kMergeProgressInterval{10};
 
 // Why the password line of --password-stdin cannot be typed into the field
 // (not UTF-8, or a control character), without a word of the password
@@ -41,6 +43,9 @@ struct ResponseRun {
     // report goes to `out` in place of the summary, and the status is the
     // one the run would end with.
     bool check = false;
+    // While waiting for a merge, a line every kMergeProgressInterval (for a
+    // person watching a terminal; a log gets the wait's first and last lines only).
+    bool progressLines = false;
 };
 
 // Runs the main window through the batch host and drives it as the response

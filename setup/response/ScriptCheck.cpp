@@ -1,6 +1,7 @@
 #include "setup/response/ScriptCheck.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,11 +124,15 @@ public:
         // one there was. Here the CD's program is registered privately.
         AutomationContext context = automation_;
         std::optional<AutomationError> failure;
-        const std::string program =
-            Utf8FromPath(fs::absolute(PathFromUtf8(MergeProgramPath(state.sourceRoot))));
-        if (IsStartableProgram(program)) {
+        const std::string programPath = MergeProgramPath(state.sourceRoot);
+        const std::string program = Utf8FromPath(fs::absolute(PathFromUtf8(programPath)));
+        std::optional<ProcessError> programStart;
+        if (const int error = ProgramStartError(program); error == 0) {
             context.dataHome = privateDataHome_;
             failure = RegisterAutomationClass(context, {kMergeClassName, program});
+        } else {
+            programStart =
+                ProcessError{error, "Cannot start " + programPath + ": " + std::strerror(error) + "."};
         }
         std::optional<AutomationRegistration> registration;
         if (!failure) {
@@ -137,7 +142,8 @@ public:
         }
         if (failure) {
             host.SetBusyPointer(false);
-            host.ShowMessage(MergeStartErrorMessage(*failure));
+            host.ShowMessage(MergeStartErrorMessage(*failure, programStart));
+            notMade_ = written.mergedFiles;
         } else {
             result_ = CheckedMerge{paramPath, registration ? registration->serverPath : program,
                                    static_cast<int>(written.reducedWorkList.size())};
@@ -147,11 +153,14 @@ public:
     }
 
     const std::optional<CheckedMerge>& result() const { return result_; }
+    // The merged files a run would not make, its merge having failed to start.
+    const std::vector<std::string>& notMade() const { return notMade_; }
 
 private:
     AutomationContext automation_;
     std::string privateDataHome_;
     std::optional<CheckedMerge> result_;
+    std::vector<std::string> notMade_;
 };
 
 std::optional<std::string> ReadWhole(const std::string& path) {
@@ -224,6 +233,8 @@ void ScriptCheck::Run(SetupState& state, UiHost& host, const ProductCodeFile& co
     MergeCheck merge(automation_, style.Join(scratch_, "data"));
     const CreateScriptsOutcome outcome = RunCreateScripts(state, checkHost, input, run, merge);
     merge_ = merge.result();
+    if (outcome.result == CreateScriptsResult::WrittenMerging && !merge.notMade().empty())
+        checkHost.ShowMessage(MergedFilesNotMadeMessage(run.lastScriptName, merge.notMade()));
     if (outcome.result == CreateScriptsResult::Written ||
         outcome.result == CreateScriptsResult::WrittenMerging) {
         const std::string formed = style.Join(privateFolder, run.lastScriptName);

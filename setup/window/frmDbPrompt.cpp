@@ -72,7 +72,7 @@ frmDbPrompt::frmDbPrompt(UiApp& app, SetupState& state, StartupServices services
     };
     btnDAT.onClick = [this] {
         host().Watch(nullptr, nullptr);
-        CompleteMerge(host(), run_, txtLWSOutputDir.text());
+        CompleteMerge(host(), run_, merge_, txtLWSOutputDir.text());
     };
     // Whatever asks the window to close: during a merge the user decides.
     // The program ends with its main window.
@@ -86,7 +86,8 @@ void frmDbPrompt::CreateScripts() {
     }
     // A new merge releases the old merge program and what was watched of it.
     host().Watch(nullptr, nullptr);
-    ClickCreateScripts(state_, host(), controls_, run_, merge_);
+    const CreateScriptsOutcome outcome = ClickCreateScripts(state_, host(), controls_, run_, merge_);
+    ReportScriptWithoutMerge(host(), merge_, run_, outcome.result);
     WatchMerge();
 }
 
@@ -102,7 +103,7 @@ void frmDbPrompt::HearFromMerge() {
     });
     if (dispatch.serverEnded) {
         host().Watch(nullptr, nullptr);
-        MergeProgramEnded(host(), run_, merge_.LogPath());
+        MergeProgramEnded(host(), run_, merge_);
     }
 }
 

@@ -64,6 +64,20 @@ std::string ReportOf(const fs::path& script) {
            " lines); its sections:\n" + sections;
 }
 
+// A run's standard error less the lines of its wait for a merge, which
+// --check, starting none, does not wait for.
+std::string WithoutMergeWait(const std::string& err) {
+    std::istringstream in(err);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("schemagen: waiting for the DB Merger") ||
+            line.starts_with("schemagen: the wait for the DB Merger"))
+            continue;
+        kept += line + "\n";
+    }
+    return kept;
+}
+
 class ResponseCheck : public ::testing::TestWithParam<CheckCase>, public ResponseModeFixture {};
 
 TEST_P(ResponseCheck, EndsAsTheRunWouldAndLeavesEveryFolderAsItWas) {
@@ -84,7 +98,7 @@ TEST_P(ResponseCheck, EndsAsTheRunWouldAndLeavesEveryFolderAsItWas) {
     const ProgramResult run = RunOnCd(options, "Secret1\n");
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(checked.status, run.status) << checked.err;
-    EXPECT_EQ(checked.err, run.err);
+    EXPECT_EQ(checked.err, WithoutMergeWait(run.err));
 
     // What a run wrote is what --check said it would write.
     const fs::path script = Out() / "HRDMOORA.LWS";

@@ -1,6 +1,7 @@
 // End to end: the built schemagen in the response-file mode, on copies of the
 // sample CD, checked by its whole setup script, its two output streams and its
 // exit status.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -123,7 +124,11 @@ TEST_F(ResponseModeTest, MergesTheDataFilesAndWaitsForTheMergeProgram) {
         RunResponse(Setup("Platform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"));
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_THAT(run.err,
+                ::testing::MatchesRegex("schemagen: waiting for the DB Merger to report the end of the "
+                                        "merge \\(at most 600 seconds, --merge-timeout\\)\n"
+                                        "schemagen: the wait for the DB Merger ended after [0-9]+ "
+                                        "seconds?\n"));
     EXPECT_EQ(run.out, Summary(Out().string(), "HRDMOORA.LWS"));
     ExpectGolden(Out() / "HRDMOORA.LWS", "merge-oracle-demo.LWS");
     // The stand-in joined the sources of each language and kind.
@@ -142,6 +147,8 @@ TEST_F(ResponseModeTest, AMergeThatNeverCompletesEndsAtTheTimeLimit) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(
         run.err,
+        "schemagen: waiting for the DB Merger to report the end of the merge (at most 1 second, "
+        "--merge-timeout)\n"
         "schemagen: the DB Merger did not report the end of the merge within 1 second; the setup script "
         "HRDMOORA.LWS is written, but its merged data files may be incomplete. See the merge log " +
             Temp().string() + "/dbmerge.log, and give the merge more time with --merge-timeout <seconds>\n");

@@ -1,5 +1,6 @@
 // Save Answers with Merge DB Files checked: the window's merge and the
 // replay's, both through the real stand-in merge program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,7 +56,12 @@ TEST_F(SaveAnswersMergeTest, TheReplayMergesAndWritesTheSameScript) {
     fs::remove(cd.path() / "cd/data/HRFRAD.DB");
 
     const Replay replay = ReplayResponseFile(Answers(), password);
-    EXPECT_EQ(replay.err, "");
+    // The replay only says that it waits for the merge, and when the wait ends.
+    EXPECT_THAT(replay.err,
+                ::testing::MatchesRegex("schemagen: waiting for the DB Merger to report the end of "
+                                        "the merge \\(at most [0-9]+ seconds, --merge-timeout\\)\n"
+                                        "schemagen: the wait for the DB Merger ended after [0-9]+ "
+                                        "seconds?\n"));
     ASSERT_EQ(replay.status, kExitScriptsCreated) << testing::ReadFile(Answers());
     EXPECT_EQ(replay.out, MessageAsText(host.messages[0]));
     EXPECT_EQ(testing::WithoutScriptDate(testing::ReadFile(script)), testing::WithoutScriptDate(written));

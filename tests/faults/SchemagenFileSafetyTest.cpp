@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -164,16 +165,25 @@ class SchemagenSignal : public SchemagenFileSafety, public ::testing::WithParamI
 
 // Sound: a run ended by a signal in the middle of writing the script ends by
 // that signal (a shell shows 128 + its number) and leaves the previous script
-// whole under its name. SIGINT, SIGTERM and SIGHUP also take the temporary
-// file away; SIGKILL cannot be caught, so one may stay behind, beside the
-// untouched script. The run is held at a write under ptrace, so no timing is
-// involved.
+// whole under its name. Every signal whose default action ends the program
+// and that can be caught also takes the temporary file away, whoever sent
+// it (a fault signal too: only a fault of the program's own leaves it);
+// SIGKILL cannot be caught, so one may stay behind, beside the untouched
+// script. The run is held at a write under ptrace, so no timing is involved.
 TEST_P(SchemagenSignal, EndsByTheSignalAndLeavesThePreviousScript) {
     const int signalNumber = GetParam().signalNumber;
     MakeTheBaseInputScriptLarge();
     WriteFile(Script(), kPrevious);
+    // The signals whose default action dumps the program's memory dump none
+    // here; the sanitizers, which take the fault signals for their reports,
+    // leave them to the program as any other build does.
+    const rlimit noDump{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noDump), 0);
+    ProgramRun response = ResponseRun(Response());
+    response.environment["ASAN_OPTIONS"] =
+        "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
 
-    TracedProgram run(ResponseRun(Response()), cdScratch_.path() / "stdout", cdScratch_.path() / "stderr");
+    TracedProgram run(response, cdScratch_.path() / "stdout", cdScratch_.path() / "stderr");
     ASSERT_TRUE(run.RunUntil(MidWrite())) << "the run ended before it was in the middle of the script: "
                                           << Screen("stderr");
     run.Signal(signalNumber);
@@ -192,10 +202,21 @@ TEST_P(SchemagenSignal, EndsByTheSignalAndLeavesThePreviousScript) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SchemagenSignal,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"Kill", SIGKILL}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SchemagenSignal,
+    ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
+                      SignalCase{"HangUp", SIGHUP}, SignalCase{"Kill", SIGKILL}, SignalCase{"Quit", SIGQUIT},
+                      SignalCase{"User1", SIGUSR1}, SignalCase{"User2", SIGUSR2},
+                      SignalCase{"Alarm", SIGALRM}, SignalCase{"BrokenPipe", SIGPIPE},
+                      SignalCase{"VirtualAlarm", SIGVTALRM}, SignalCase{"Profiling", SIGPROF},
+                      SignalCase{"Io", SIGIO}, SignalCase{"Power", SIGPWR},
+                      SignalCase{"StackFault", SIGSTKFLT}, SignalCase{"CpuLimit", SIGXCPU},
+                      SignalCase{"Abort", SIGABRT}, SignalCase{"RealTimeFirst", SIGRTMIN},
+                      SignalCase{"RealTimeLast", SIGRTMAX}, SignalCase{"SentSegmentationFault", SIGSEGV},
+                      SignalCase{"SentBusError", SIGBUS}, SignalCase{"SentArithmeticError", SIGFPE},
+                      SignalCase{"SentIllegalInstruction", SIGILL}, SignalCase{"SentTrap", SIGTRAP},
+                      SignalCase{"SentBadSystemCall", SIGSYS}),
+    [](const auto& info) { return info.param.name; });
 
 // Sound: two runs into one folder at the same time each write a whole script
 // of their own, and the one that finishes last is the one in place, whole:

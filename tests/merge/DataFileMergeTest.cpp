@@ -16,11 +16,13 @@
 
 #include "setup/merge/MergeSession.h"
 #include "setup/platform/Automation.h"
+#include "setup/platform/FileLock.h"
 #include "setup/scripts/CreateScripts.h"
 #include "setup/state/PlatformProfile.h"
 #include "setup/state/SetupState.h"
 #include "tests/support/RecordingUiHost.h"
 #include "tests/support/RunInChild.h"
+#include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace schemagen {
@@ -121,7 +123,7 @@ protected:
     MergeDispatch WaitForClick(std::chrono::milliseconds limit = 60s) {
         return WaitForMergeNotifications(state, limit, [&](std::int32_t handle) {
             clicked.push_back(handle);
-            if (handle == kBtnDat) CompleteMerge(host, run, outputDirText);
+            if (handle == kBtnDat) CompleteMerge(host, run, *merge, outputDirText);
         });
     }
 
@@ -246,7 +248,7 @@ TEST_F(DataFileMergeTest, AMissingOrFailingMergeProgramIsReportedAndTheScriptSti
         int number;
         const char* text;  // part of the error's text
     } cases[] = {
-        {"missing", true, "", 1001, "is not registered"},
+        {"missing", true, "", 1001, "winx86/ztdfm.exe: No such file or directory."},
         {"registration fails", false, "RegisterOnly", 1001, "/RegisterOnly"},
         {"RunMerge fails", false, "RunMerge", 1005, "RunMerge fails as the test switch ZTDFM_FAIL asks."},
     };
@@ -335,7 +337,7 @@ TEST_F(DataFileMergeTest, AMergeProgramThatEndsDuringTheMergeIsReported) {
     EXPECT_EQ(MergeNotificationSource(state), nullptr) << "nothing left to watch";
     EXPECT_TRUE(NoChildLeft());
 
-    MergeProgramEnded(host, run, merge->LogPath());
+    MergeProgramEnded(host, run, *merge);
     EXPECT_FALSE(run.mergeActive);
     EXPECT_FALSE(host.busy);
     ASSERT_EQ(host.messages.size(), 1u);
@@ -380,9 +382,10 @@ TEST_F(DataFileMergeTest, AParameterFileThatCannotBeWrittenEndsTheCommand) {
         });
         EXPECT_TRUE(child.returned());
         EXPECT_EQ(child.report, "");
-        // A parameter file that could not be written whole is not left behind, nor its temporary file.
+        // A parameter file that could not be written whole is not left behind,
+        // nor its temporary file; only the merge's lock file stays.
         if (c.number != EISDIR) {
-            EXPECT_TRUE(fs::is_empty(root.path() / "log"));
+            EXPECT_EQ(testing::Listing(root.path() / "log"), std::vector<std::string>{"dbmerge.lock"});
         }
     }
 }
@@ -416,6 +419,56 @@ TEST_F(DataFileMergeTest, TheNextMergeReplacesTheObjectOfTheLastOne) {
     EXPECT_EQ(kill(first, 0), -1) << "the first merge program has ended and was reaped";
     EXPECT_EQ(WaitForClick().clicks, 1);
     EXPECT_EQ(host.messages.size(), 1u);
+}
+
+// The log folder is held from before the parameter file is written until the
+// merge has ended (here: completed), so that no other run merges through it
+// meanwhile; one that tries is refused before it starts or writes anything.
+TEST_F(DataFileMergeTest, TheLogFolderIsHeldFromTheStartToTheEndOfTheMerge) {
+    const std::string lockFile = LogPrefix() + "dbmerge.lock";
+    FileLock otherRun;
+    ASSERT_EQ(otherRun.TryTake(lockFile), FileLock::Outcome::Taken);
+    ASSERT_EQ(CreateScripts({"PY-ENG", "PY-FRA"}).result, CreateScriptsResult::MergeEnded);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find("Another merge through the log folder " +
+                                         (root.path() / "log").string() + " is running."),
+              std::string::npos)
+        << host.messages[0].text;
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(testing::Listing(root.path() / "log"), std::vector<std::string>{"dbmerge.lock"});
+    EXPECT_FALSE(fs::exists(root.path() / "data/zentrik")) << "the merge program was started";
+    EXPECT_FALSE(state.mergeServer);
+    otherRun.Release();
+
+    host = RecordingUiHost();
+    settings.automation.serverEnvironment = {{"ZTDFM_DELAY_MS", "200"}};
+    ASSERT_EQ(CreateScripts({"PY-ENG", "PY-FRA"}).result, CreateScriptsResult::WrittenMerging);
+    ASSERT_TRUE(run.mergeActive);
+    EXPECT_EQ(otherRun.TryTake(lockFile), FileLock::Outcome::HeldElsewhere) << "during the merge";
+    EXPECT_EQ(WaitForClick().clicks, 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].title, "Loadwright Scripts Created");
+    EXPECT_EQ(otherRun.TryTake(lockFile), FileLock::Outcome::Taken) << "after the merge";
+}
+
+// The completion is checked, not believed: a merged file that is missing, or
+// that stands as it stood before the merge, is named instead of the summary,
+// and the log folder is free again.
+TEST_F(DataFileMergeTest, ACompletionWithoutTheMergedFilesNamesTheFirstMissing) {
+    settings.automation.serverEnvironment = {{"ZTDFM_NO_MERGE", "1"}};
+    ASSERT_EQ(CreateScripts({"PY-ENG"}).result, CreateScriptsResult::WrittenMerging);
+    EXPECT_EQ(WaitForClick().clicks, 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "The DB Merger reported the end of the merge, but the merged data file " + state.dataDir +
+                  "/HRENGS.DB is not there.\r\rThe setup script HRDMOORA.LWS imports it. The merge log " +
+                  LogPrefix() +
+                  "dbmerge.log may tell why. Correct the cause and click Create Scripts again.");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(run.mergeActive);
+    EXPECT_FALSE(host.busy);
+    FileLock next;
+    EXPECT_EQ(next.TryTake(LogPrefix() + "dbmerge.lock"), FileLock::Outcome::Taken);
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ TEST(MergeParamFileTest, WritesTheDemoExampleByteForByte) {
     EXPECT_FALSE(w.result.missingFile);
     EXPECT_EQ(w.result.reducedWorkList, (std::vector<std::string>{"BA-ENG", "BA-FRA"}));
     EXPECT_EQ(w.result.kindSuffix, "dmo");
+    // The names the completion checks for.
+    EXPECT_EQ(w.result.mergedFiles,
+              (std::vector<std::string>{"BAENGS.DB", "BAFRAS.DB", "BAENGD.DB", "BAFRAD.DB"}));
     // Every source file is checked in the data folder before its name is written.
     ASSERT_EQ(w.checked.size(), 12u);
     EXPECT_EQ(w.checked.front(), "d:\\cd\\data|BAENGS1.DB");

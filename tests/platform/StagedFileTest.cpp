@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -143,11 +146,13 @@ TEST_F(StagedFileTest, RefusesAFolderAndAFileItsOwnerProtectedFromWriting) {
 
 // The program ends by the signal, as with its default action, and the
 // temporary file is gone.
-TEST_F(StagedFileTest, AnInterruptTerminationOrHangUpRemovesTheTemporaryFile) {
+TEST_F(StagedFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile) {
     dir.Write("SCRIPT.LWS", "previous\r\n");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGRTMIN}) {
         SCOPED_TRACE(strsignal(signal));
         const ChildOutcome child = RunInChild([&]() -> std::string {
+            const rlimit noDump{0, 0};  // SIGQUIT's default action dumps
+            ::setrlimit(RLIMIT_CORE, &noDump);
             StagedFile file;
             if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return file.error().text;
             Write(file, std::string(100 * 1024, 'x'));
@@ -158,6 +163,51 @@ TEST_F(StagedFileTest, AnInterruptTerminationOrHangUpRemovesTheTemporaryFile) {
         EXPECT_EQ(WTERMSIG(child.status), signal);
         EXPECT_EQ(ReadFile(Final()), "previous\r\n");
         EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"SCRIPT.LWS"});
+    }
+}
+
+// A fault of the program's own (here a write to a page it may not write)
+// removes nothing: the slots the paths lie in may be what went wrong. The
+// same signal sent by someone asks the program to end, and the file goes.
+TEST_F(StagedFileTest, OnlyAFaultSignalThatWasSentRemovesTheTemporaryFile) {
+    const struct {
+        const char* name;
+        bool ownFault;
+        std::vector<std::string> left;
+    } cases[] = {{"a fault of its own", true, {"SCRIPT.LWS", "temporary"}},
+                 {"sent by kill", false, {"SCRIPT.LWS"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        dir.Write("SCRIPT.LWS", "previous\r\n");
+        const ChildOutcome child = RunInChild([&]() -> std::string {
+            // No dump, and the fault left to the program rather than to a
+            // sanitizer's report.
+            const rlimit noDump{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noDump);
+            ::signal(SIGSEGV, SIG_DFL);
+            StagedFile file;
+            if (!file.Create(Final().string(), StagedFileMode::OwnerOnly)) return file.error().text;
+            Write(file, "half\n");
+            if (!c.ownFault) {
+                ::kill(::getpid(), SIGSEGV);
+                return "not ended by the signal";
+            }
+            void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page == MAP_FAILED) return "no page";
+            *static_cast<volatile char*>(page) = 'x';
+            return "not ended by the fault";
+        });
+        ASSERT_TRUE(WIFSIGNALED(child.status)) << child.report;
+        EXPECT_EQ(WTERMSIG(child.status), SIGSEGV);
+        EXPECT_EQ(ReadFile(Final()), "previous\r\n");
+        std::vector<std::string> left = Listing(dir.path());
+        for (std::string& name : left) {
+            if (name.starts_with(".SCRIPT.LWS-")) name = "temporary";
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
     }
 }
 

@@ -15,12 +15,14 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -58,6 +60,9 @@ struct ProgramRun {
     std::optional<rlim_t> fileSizeLimit = {};
     bool ignoreFileSizeSignal = false;    // SIGXFSZ ignored by the one who starts the program
     std::optional<Account> account = {};  // run as this user
+    // Standard error on a terminal (a pseudo-terminal that passes the bytes
+    // on as they are) instead of a pipe, as when a person runs the program.
+    bool standardErrorOnTerminal = false;
 #endif
     // A run that goes on longer is ended and reported as hung; none: only the
     // test runner's own time-out guards it.
@@ -99,9 +104,23 @@ namespace detail {
 
 inline ProgramResult RunProgram(const ProgramRun& run) {
     int inPipe[2], outPipe[2], errPipe[2], reportPipe[2];
-    if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0 || ::pipe(errPipe) != 0 ||
-        ::pipe2(reportPipe, O_CLOEXEC) != 0)
+    if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0 || ::pipe2(reportPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (!run.standardErrorOnTerminal) {
+        if (::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    } else {
+        // The terminal's side is read like a pipe's; it ends (EIO) once the
+        // program and all it started have closed theirs.
+        errPipe[0] = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (errPipe[0] < 0 || ::grantpt(errPipe[0]) != 0 || ::unlockpt(errPipe[0]) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        errPipe[1] = ::open(::ptsname(errPipe[0]), O_RDWR | O_NOCTTY);
+        termios modes{};
+        if (errPipe[1] < 0 || ::tcgetattr(errPipe[1], &modes) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        modes.c_oflag &= static_cast<tcflag_t>(~OPOST);
+        ::tcsetattr(errPipe[1], TCSANOW, &modes);
+    }
     std::vector<std::string> args{run.program};
     args.insert(args.end(), run.arguments.begin(), run.arguments.end());
     std::vector<std::string> env;

@@ -19,11 +19,14 @@
 //   ZTDFM_HANG=<member>       stop answering from that member on (the client's time limit shows)
 //   ZTDFM_CRASH=<member>      end the program at that member without an answer
 //   ZTDFM_NEVER_COMPLETE=1    merge, but never click the completion button
+//   ZTDFM_NO_MERGE=1          click the completion button without merging anything
+//   ZTDFM_CLICKS=<n>          click the completion button n times at once (default 1)
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -63,12 +66,19 @@ bool SameSwitch(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool IsOn(const char* name) {
+    const std::string value = Env(name);
+    return !value.empty() && value != "0";
+}
+
 struct Switches {
     long delayMs = 0;
     std::string fail;
     std::string hang;
     std::string crash;
     bool neverComplete = false;
+    bool noMerge = false;
+    long clicks = 1;
 
     static Switches FromEnvironment() {
         Switches s;
@@ -77,7 +87,10 @@ struct Switches {
         s.fail = Env("ZTDFM_FAIL");
         s.hang = Env("ZTDFM_HANG");
         s.crash = Env("ZTDFM_CRASH");
-        s.neverComplete = !Env("ZTDFM_NEVER_COMPLETE").empty() && Env("ZTDFM_NEVER_COMPLETE") != "0";
+        s.neverComplete = IsOn("ZTDFM_NEVER_COMPLETE");
+        s.noMerge = IsOn("ZTDFM_NO_MERGE");
+        const std::string clicks = Env("ZTDFM_CLICKS");
+        if (!clicks.empty()) s.clicks = std::clamp(std::strtol(clicks.c_str(), nullptr, 10), 0L, 100L);
         return s;
     }
 };
@@ -221,9 +234,13 @@ private:
         if (!job) Fail("", log, "the parameter file " + paramFile + " is not usable: " + why);
         if (SameSwitch(switches_.fail, "Merge"))
             Fail(job->logPath, log, "the merge fails as ZTDFM_FAIL asks");
-        if (!RunMergeJob(*job, log, stop_, &why)) Fail(job->logPath, log, why);
-        if (stop_) return;
-        log += "The merge is complete: " + std::to_string(job->groups.size()) + " merged files.\n";
+        if (switches_.noMerge) {
+            log += "Nothing was merged, as ZTDFM_NO_MERGE asks.\n";
+        } else {
+            if (!RunMergeJob(*job, log, stop_, &why)) Fail(job->logPath, log, why);
+            if (stop_) return;
+            log += "The merge is complete: " + std::to_string(job->groups.size()) + " merged files.\n";
+        }
         {
             std::ofstream out(job->logPath, std::ios::binary | std::ios::trunc);
             out << log;
@@ -231,7 +248,11 @@ private:
             if (!out) Fail("", log, "cannot write the log " + job->logPath);
         }
         if (switches_.neverComplete || notifications_ < 0) return;
-        WriteAllTo(notifications_, "EVENT Click " + std::to_string(buttonHandle) + "\n");
+        // Several clicks go in one write, so that the client reads them together.
+        std::string clicks;
+        for (long i = 0; i < switches_.clicks; ++i)
+            clicks += "EVENT Click " + std::to_string(buttonHandle) + "\n";
+        WriteAllTo(notifications_, clicks);
     }
 
     const Switches& switches_;

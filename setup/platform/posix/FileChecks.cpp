@@ -15,10 +15,11 @@ bool MayCreateFilesIn(const std::string& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-bool IsStartableProgram(const std::string& path) {
+int ProgramStartError(const std::string& path) {
     struct stat file {};
-    return ::stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
-           ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+    if (::stat(path.c_str(), &file) != 0) return errno;
+    if (!S_ISREG(file.st_mode) || ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) return EACCES;
+    return 0;
 }
 
 std::optional<std::string> MakePrivateFolder(const Environment& env, const std::string& prefix,

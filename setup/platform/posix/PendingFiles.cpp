@@ -14,7 +14,43 @@
 namespace schemagen {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that can be caught and whose default action ends the program,
+// besides the real-time ones (which all end it). SIGKILL and SIGSTOP cannot
+// be caught; SIGCHLD, SIGCONT, SIGURG, SIGWINCH and the stop signals do not
+// end the program.
+constexpr int kStandardTerminationSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The signals the processor or the kernel raises when the program itself
+// faults; sent by someone else they are only requests to end.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+sigset_t TerminationSignals() {
+    sigset_t set{};
+    sigemptyset(&set);
+    for (const int signal : kStandardTerminationSignals) sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+    return set;
+}
+
+// A fault of the program's own comes with a positive code (SEGV_MAPERR,
+// FPE_INTDIV, SI_KERNEL, ...); kill, raise and sigqueue give zero or less.
+bool RaisedByAFault(int signal, const siginfo_t* info) {
+    if (info == nullptr || info->si_code <= 0) return false;
+    for (const int fault : kFaultSignals) {
+        if (signal == fault) return true;
+    }
+    return false;
+}
+
 constexpr int kSlotCount = 8;
 
 enum SlotState : int { kFree, kFilling, kPending };
@@ -33,10 +69,15 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 
 std::once_flag gHandlersInstalled;
 
-extern "C" void RemovePendingFilesAndEnd(int signal) {
-    const pid_t self = ::getpid();
-    for (Slot& slot : gSlots) {
-        if (slot.state.load(std::memory_order_acquire) == kPending && slot.owner == self) ::unlink(slot.path);
+extern "C" void RemovePendingFilesAndEnd(int signal, siginfo_t* info, void*) {
+    // After a fault the slots themselves may be damaged: nothing is removed
+    // on their word, and the default action shows the fault as it was.
+    if (!RaisedByAFault(signal, info)) {
+        const pid_t self = ::getpid();
+        for (Slot& slot : gSlots) {
+            if (slot.state.load(std::memory_order_acquire) == kPending && slot.owner == self)
+                ::unlink(slot.path);
+        }
     }
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -50,15 +91,17 @@ extern "C" void RemovePendingFilesAndEnd(int signal) {
 }
 
 void InstallHandlers() {
-    for (const int signal : kTerminationSignals) {
+    const sigset_t signals = TerminationSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&signals, signal) != 1) continue;
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0) continue;
         if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction handler {};
-        handler.sa_handler = RemovePendingFilesAndEnd;
-        sigemptyset(&handler.sa_mask);
+        handler.sa_sigaction = RemovePendingFilesAndEnd;
+        handler.sa_flags = SA_SIGINFO;
         // A second signal waits until the first has removed the files.
-        for (const int other : kTerminationSignals) sigaddset(&handler.sa_mask, other);
+        handler.sa_mask = signals;
         ::sigaction(signal, &handler, nullptr);
     }
 }
@@ -93,9 +136,7 @@ void PendingFile::Forget() {
 }
 
 TerminationSignalsHeld::TerminationSignalsHeld() {
-    sigset_t held{};
-    sigemptyset(&held);
-    for (const int signal : kTerminationSignals) sigaddset(&held, signal);
+    const sigset_t held = TerminationSignals();
     ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 
