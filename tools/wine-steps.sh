@@ -23,6 +23,12 @@ wine_start() {
         "$(wine_loader)" wineboot --init >"$WINEPREFIX.log" 2>&1
         wineserver -w
     fi
+    # Windows without a display: Wine's null graphics driver, so that the
+    # tests' hidden windows (and the automation's own) can be made headless.
+    if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        "$(wine_loader)" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        wineserver -w
+    fi
     # Already running (from an earlier run that was cut short) is fine too.
     wineserver -p 2>/dev/null || true
     trap wine_stop EXIT
