@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "setup/ui/Text.h"
-#include "setup/ui/Utf8.h"
 #include "setup/ui/UiApp.h"
 #include "setup/ui/UiHost.h"
+#include "setup/ui/Utf8.h"
 
 namespace schemagen {
 
@@ -44,10 +44,12 @@ MenuItem& MenuItem::AddItem(std::string name, std::string caption, Shortcut shor
 
 // ---- Form
 
-Form::Form(UiApp& app, std::string name) : app_(app), name_(std::move(name)), handle_(app.NewFormHandle()) {}
+Form::Form(UiApp& app, std::string name)
+    : app_(app), name_(std::move(name)), handle_(app.NewFormHandle(*this)) {}
 
 Form::~Form() {
     if (observer_) observer_->FormDestroyed(*this);
+    app_.ReleaseFormHandle(handle_);
 }
 
 UiHost& Form::host() const {

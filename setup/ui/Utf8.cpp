@@ -132,4 +132,66 @@ std::string EncodeCharacter(int codePoint) {
     return out;
 }
 
+std::u16string ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const DecodedCharacter c = DecodeCharacter(text, i);
+        i += c.length;
+        if (c.codePoint >= 0x10000) {
+            const int v = c.codePoint - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c.codePoint));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+bool IsHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// A pair of surrogates counts as one character, anything else unit by unit.
+std::size_t UnitsOfCharacterAt(std::u16string_view text, std::size_t i) {
+    return (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ? 2 : 1;
+}
+
+}  // namespace
+
+std::string FromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t units = UnitsOfCharacterAt(text, i);
+        int codePoint = text[i];
+        if (units == 2) {
+            codePoint = 0x10000 + ((text[i] - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        } else if (IsHighSurrogate(text[i]) || IsLowSurrogate(text[i])) {
+            codePoint = kReplacementCharacter;
+        }
+        AppendCharacter(out, codePoint);
+        i += units;
+    }
+    return out;
+}
+
+int CharactersInUtf16(std::u16string_view text, std::size_t units) {
+    int characters = 0;
+    for (std::size_t i = 0; i < text.size() && i < units; i += UnitsOfCharacterAt(text, i)) ++characters;
+    return characters;
+}
+
+std::size_t Utf16UnitsOf(std::u16string_view text, int characters) {
+    std::size_t i = 0;
+    for (int seen = 0; seen < characters && i < text.size(); ++seen) i += UnitsOfCharacterAt(text, i);
+    return i;
+}
+
 }  // namespace schemagen

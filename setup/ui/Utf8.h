@@ -44,4 +44,14 @@ std::size_t CharacterStartBefore(std::string_view text, std::size_t offset);
 std::string EncodeCharacter(int codePoint);
 void AppendCharacter(std::string& out, int codePoint);
 
+// UTF-16, the text of the Windows calls: the one conversion there is. An
+// invalid UTF-8 sequence becomes U+FFFD as DecodeCharacter reads it; so does
+// a lone surrogate of a UTF-16 text.
+std::u16string ToUtf16(std::string_view text);
+std::string FromUtf16(std::u16string_view text);
+// Characters (code points) in the first `units` UTF-16 units of a text, and
+// back: Windows counts caret positions in units, the model in characters.
+int CharactersInUtf16(std::u16string_view text, std::size_t units);
+std::size_t Utf16UnitsOf(std::u16string_view text, int characters);
+
 }  // namespace schemagen

@@ -108,7 +108,7 @@ TEST_F(ControlTest, TypingEditsAtTheCaretByCharacterAndFiresChangeForEachCharact
     events.clear();
     box.SetSelection(2, 0);
     form.PressKey(KeyForCharacter(key::kBack));  // the two-byte character goes whole
-    form.TypeText("\xE2\x82\xAC");             // a euro sign in its place
+    form.TypeText("\xE2\x82\xAC");               // a euro sign in its place
     box.SetSelection(0, 1);
     form.TypeText("b");  // replaces the selection
     box.SetSelection(0, 1);
@@ -208,6 +208,44 @@ TEST_F(ControlTest, WindowHandlesFindTheirControlsWhileTheyLive) {
         EXPECT_EQ(app.FindByHandle(handle), &button);
     }
     EXPECT_EQ(app.FindByHandle(handle), nullptr);
+}
+
+// A window system that hands out its own handles, as the Win32 renderer does.
+class CountingHandles : public WindowHandleSource {
+public:
+    long NewFormHandle(Form& form) override {
+        given.push_back("form " + form.name());
+        return next += 16;
+    }
+    long NewControlHandle(Control& control) override {
+        given.push_back("control " + control.name());
+        return next += 16;
+    }
+    void HandleReleased(long handle) override { released.push_back(handle); }
+    long next = 0x70000;
+    std::vector<std::string> given;
+    std::vector<long> released;
+};
+
+TEST(WindowHandleSourceTest, FormsAndControlsTakeTheSourcesHandlesAndGiveThemBack) {
+    testing::RecordingUiHost host;
+    CountingHandles handles;
+    UiApp app(host, &handles);
+    long formHandle = 0;
+    long buttonHandle = 0;
+    {
+        Form form(app, "frmMerge");
+        auto& button = form.Add<CommandButton>("btnDAT");
+        formHandle = form.handle();
+        buttonHandle = button.handle();
+        EXPECT_EQ(formHandle, 0x70010);
+        EXPECT_EQ(buttonHandle, 0x70020);
+        EXPECT_EQ(app.FindByHandle(buttonHandle), &button);
+    }
+    EXPECT_EQ(handles.given, (std::vector<std::string>{"form frmMerge", "control btnDAT"}));
+    // The form goes first, its controls after it.
+    EXPECT_EQ(handles.released, (std::vector<long>{formHandle, buttonHandle}));
+    EXPECT_EQ(app.FindByHandle(buttonHandle), nullptr);
 }
 
 class FakeFolders : public FolderSource {

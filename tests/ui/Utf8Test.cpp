@@ -7,6 +7,24 @@
 namespace schemagen {
 namespace {
 
+TEST(Utf16, ConvertsBothWaysAndCountsSurrogatePairsAsOneCharacter) {
+    const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80z";  // a, e acute, a face beyond the BMP, z
+    const std::u16string wide = ToUtf16(text);
+    EXPECT_EQ(wide, (std::u16string{u'a', 0xE9, 0xD83D, 0xDE00, u'z'}));
+    EXPECT_EQ(FromUtf16(wide), text);
+    EXPECT_EQ(CharactersInUtf16(wide, 4), 3);
+    EXPECT_EQ(CharactersInUtf16(wide, 99), 4);
+    EXPECT_EQ(Utf16UnitsOf(wide, 3), 4u);
+    EXPECT_EQ(Utf16UnitsOf(wide, 9), 5u);
+}
+
+TEST(Utf16, InvalidTextOnEitherSideBecomesTheReplacementCharacter) {
+    EXPECT_EQ(ToUtf16("a\xFF\xC3"), (std::u16string{u'a', 0xFFFD, 0xFFFD}));
+    EXPECT_EQ(FromUtf16(std::u16string{u'x', 0xDC00, 0xD800}), "x\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A control character stays what it is: the renderer decides about keys.
+    EXPECT_EQ(FromUtf16(std::u16string{9, 13}), "\t\r");
+}
+
 TEST(Characters, PositionsCountCharactersNotBytes) {
     const std::string text = "a\xC3\xA9z";  // a, e acute, z
     EXPECT_EQ(CharacterCount(text), 3);
@@ -102,7 +120,8 @@ TEST(Utf8Decoding, NoSequenceButTheShortestFormDecodesToItsCharacter) {
         ASSERT_GE(c.length, 1u);
         ASSERT_LE(c.length, bytes.size());
         if (c.codePoint != 0xFFFD) {
-            ASSERT_EQ(EncodeCharacter(c.codePoint), bytes.substr(0, c.length)) << "from " << bytes.size() << " bytes";
+            ASSERT_EQ(EncodeCharacter(c.codePoint), bytes.substr(0, c.length))
+                << "from " << bytes.size() << " bytes";
         }
         if (IsControlCharacter(c.codePoint) && c.codePoint < 0x80) {
             ASSERT_EQ(c.length, 1u);
