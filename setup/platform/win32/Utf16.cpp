@@ -1,25 +1,20 @@
 #include "setup/platform/win32/Utf16.h"
 
-#include <windows.h>
+#include "setup/ui/Utf8.h"
 
 namespace schemagen::win32 {
 
+// The system's wide characters are UTF-16 units.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
 std::wstring Widen(std::string_view text) {
-    if (text.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
+    const std::u16string wide = ToUtf16(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::string Narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr,
-                          nullptr);
-    return narrow;
+    const std::u16string units(text.begin(), text.end());
+    return FromUtf16(units);
 }
 
 }  // namespace schemagen::win32

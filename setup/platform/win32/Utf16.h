@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// The one place where the program's text (UTF-8) becomes the system's
-// (UTF-16) and back. For the Win32 half of the platform layer only.
+// The program's text (UTF-8) as the system's wide characters and back,
+// through the one UTF-16 conversion of setup/ui/Utf8.h. For the Win32 half
+// of the platform layer only.
 namespace schemagen::win32 {
 
 std::wstring Widen(std::string_view text);

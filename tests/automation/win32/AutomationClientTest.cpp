@@ -15,6 +15,11 @@
 #include <string>
 
 #include "setup/platform/Automation.h"
+#include "setup/platform/HiddenWindows.h"
+#include "setup/ui/Control.h"
+#include "setup/ui/Form.h"
+#include "setup/ui/UiApp.h"
+#include "tests/support/RecordingUiHost.h"
 
 namespace schemagen {
 namespace {
@@ -306,6 +311,32 @@ TEST_F(AutomationClient, AServerThatEndsDuringTheMergeEndsTheWait) {
     const AutomationObject::Notifications news = object.ReadNotifications();
     EXPECT_TRUE(news.received.empty());
     EXPECT_TRUE(news.ended);
+}
+
+// The response mode's windows: never shown, but real, so that the merge
+// program's click on the handle of btnDAT comes back as that control's.
+TEST_F(AutomationClient, TheClickOnAHiddenWindowsButtonNamesItsControl) {
+    Register();
+    schemagen::testing::RecordingUiHost host;
+    const std::unique_ptr<WindowHandleSource> windows = MakeHiddenWindows();
+    ASSERT_NE(windows, nullptr);
+    UiApp app(host, windows.get());
+    Form form(app, "frmDbPrompt");
+    CommandButton other(form, "cmdCreate");
+    CommandButton btnDAT(form, "btnDAT");
+    ASSERT_TRUE(::IsWindow(reinterpret_cast<HWND>(static_cast<std::intptr_t>(btnDAT.handle()))));
+    EXPECT_FALSE(::IsWindowVisible(reinterpret_cast<HWND>(static_cast<std::intptr_t>(form.handle()))));
+
+    AutomationObject& object = Create();
+    ASSERT_FALSE(object.Call("SetVisible", {true}).error);
+    ASSERT_FALSE(object.SetProperty("ParamFileName", param_.string()));
+    ASSERT_FALSE(object.SetProperty("WindowHandle", static_cast<std::int32_t>(form.handle())));
+    ASSERT_FALSE(object.SetProperty("ButtonHandle", static_cast<std::int32_t>(btnDAT.handle())));
+    ASSERT_FALSE(object.Call("RunMerge").error);
+    ASSERT_TRUE(object.NotificationSource()->WaitForNews(20s));
+    const AutomationObject::Notifications news = object.ReadNotifications();
+    ASSERT_EQ(news.received.size(), 1u);
+    EXPECT_EQ(app.FindByHandle(std::get<std::int32_t>(news.received[0].arguments[0])), &btnDAT);
 }
 
 }  // namespace
