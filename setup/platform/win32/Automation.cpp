@@ -403,13 +403,18 @@ std::optional<AutomationRegistration> FindAutomationRegistration(const Automatio
 std::optional<AutomationError> RegisterAutomationClass(const AutomationContext&,
                                                        const AutomationRegistration& registration) {
     const std::wstring name = Widen(registration.className);
-    GUID guid{};
-    if (FAILED(::CoCreateGuid(&guid)))
-        return Error(AutomationErrorCode::ServerFailure,
-                     "No class id could be made for " + registration.className);
-    wchar_t text[64];
-    ::StringFromGUID2(guid, text, 64);
-    const std::wstring classId = text;
+    // A class id the name has already is kept: a server offers its objects
+    // under its own, which a new one would no longer lead to.
+    std::wstring classId = ReadDefaultValue(name + L"\\CLSID").value_or(L"");
+    if (classId.empty()) {
+        GUID guid{};
+        if (FAILED(::CoCreateGuid(&guid)))
+            return Error(AutomationErrorCode::ServerFailure,
+                         "No class id could be made for " + registration.className);
+        wchar_t text[64];
+        ::StringFromGUID2(guid, text, 64);
+        classId = text;
+    }
     const std::wstring server = L"\"" + Widen(registration.serverPath) + L"\"";
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         if (SetDefaultValue(root, name + L"\\CLSID", classId) &&

@@ -232,6 +232,21 @@ TEST_F(AutomationClient, ARegistrationNamesTheServerProgram) {
     EXPECT_EQ(fs::path(found->serverPath), server_);
 }
 
+// A registration written for the server (as the dry run's) keeps the class id
+// under which the server offers its objects.
+TEST_F(AutomationClient, ARegistrationOfTheProgramKeepsTheClassIdItsServerOffers) {
+    Register();
+    const fs::path moved = root_ / "moved.exe";
+    fs::copy_file(server_, moved);
+    ASSERT_FALSE(RegisterAutomationClass(AutomationContext{}, {kClass, moved.string()}));
+    const std::optional<AutomationRegistration> found =
+        FindAutomationRegistration(AutomationContext{}, kClass, nullptr);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(fs::path(found->serverPath), moved);
+    AutomationCreation created = CreateAutomationObject(kClass, AutomationContext{});
+    EXPECT_FALSE(created.error) << created.error->number << " " << created.error->text;
+}
+
 TEST_F(AutomationClient, AServerProgramThatIsGoneCannotStart) {
     Register();
     fs::remove(server_);
