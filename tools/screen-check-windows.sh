@@ -211,8 +211,8 @@ app_pid=$!
 sleep 4
 key p # the applications list finds PY-ENG by its letter
 click_place 1770 945 975 420
-# Merge DB Files off (the adds checked it): the Windows build starts no merge
-# program yet.
+# Merge DB Files off (the adds checked it): the check runs to the summary
+# without a merge.
 click_place 2025 4455 240 390
 key alt+n
 xdotool type --delay 30 "ztdemo"

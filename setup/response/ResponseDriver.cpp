@@ -8,6 +8,7 @@
 
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/platform/FileSearch.h"
+#include "setup/platform/HiddenWindows.h"
 #include "setup/platform/Utf8Paths.h"
 #include "setup/response/BatchHost.h"
 #include "setup/response/ParameterField.h"
@@ -417,7 +418,10 @@ int RunResponseFile(const ResponseRun& run, SetupState& state, const StartupServ
     }
 
     BatchHost host(out, err);
-    UiApp app(host);
+    // Where the merge program clicks btnDAT through its window handle, the
+    // handle must be a real window's, though nothing is shown.
+    const std::unique_ptr<WindowHandleSource> hiddenWindows = MakeHiddenWindows();
+    UiApp app(host, hiddenWindows.get());
     bool dialogShown = false;
     std::optional<Stop> dialogRefusal;
     host.SetModalHandler([&](Form& form) {

@@ -1,15 +1,47 @@
 #include "tools/ztdfm/MergeJob.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace ztdfm {
 namespace {
+
+#ifdef _WIN32
+// The run-time library's calls take the paths in the system's 8-bit code
+// page, as the parameter file has them.
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT;
+constexpr int kReadFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+constexpr int kCreateMode = _S_IREAD | _S_IWRITE;
+constexpr const char* kNameSeparators = "/\\:";
+// The run-time library's rename does not replace a file, as a merge must.
+int ReplaceFile(const char* from, const char* to) {
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
+    errno = ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+#else
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+constexpr int kCreateMode = 0644;
+constexpr const char* kNameSeparators = "/";
+int ReplaceFile(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+#endif
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -26,7 +58,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
 }
 
 bool IsPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(kNameSeparators) == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
 }
 
@@ -102,7 +135,7 @@ bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>&
         const std::string partial =
             job.targetFolder + "/." + group.name + ".ztdfm-" + std::to_string(getpid());
         log += "Merging " + target + " from " + std::to_string(group.sources.size()) + " files\n";
-        const int out = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int out = open(partial.c_str(), kCreateFlags, kCreateMode);
         if (out < 0) {
             *error = SystemError("cannot create " + partial, errno);
             return false;
@@ -116,7 +149,7 @@ bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>&
                 ok = false;
                 break;
             }
-            const int in = open(source->c_str(), O_RDONLY | O_CLOEXEC);
+            const int in = open(source->c_str(), kReadFlags);
             if (in < 0) {
                 *error = SystemError("cannot open " + *source, errno);
                 ok = false;
@@ -160,7 +193,7 @@ bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>&
             unlink(partial.c_str());
             return ok;
         }
-        if (rename(partial.c_str(), target.c_str()) != 0) {
+        if (ReplaceFile(partial.c_str(), target.c_str()) != 0) {
             *error = SystemError("cannot write " + target, errno);
             unlink(partial.c_str());
             return false;
@@ -168,6 +201,47 @@ bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>&
         log += "Merged " + target + ": " + std::to_string(total) + " bytes\n";
     }
     return true;
+}
+
+MergeOutcome MergeParameterFile(const std::string& paramFile, bool failMerge, bool noMerge,
+                                const std::atomic<bool>& stop) {
+    MergeOutcome outcome;
+    const auto failed = [&](std::string logPath, std::string why) {
+        outcome.state = MergeOutcome::State::Failed;
+        outcome.logPath = std::move(logPath);
+        outcome.why = std::move(why);
+        return outcome;
+    };
+    outcome.log = "ZTDFM merge log\nParameter file: " + paramFile + "\n";
+    std::ifstream in(paramFile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) return failed("", "cannot read the parameter file " + paramFile);
+    std::string why;
+    const std::optional<MergeJob> job = ParseMergeJob(text.str(), &why);
+    if (!job) return failed("", "the parameter file " + paramFile + " is not usable: " + why);
+    if (failMerge) return failed(job->logPath, "the merge fails as ZTDFM_FAIL asks");
+    if (noMerge) {
+        outcome.log += "Nothing was merged, as ZTDFM_NO_MERGE asks.\n";
+    } else {
+        if (!RunMergeJob(*job, outcome.log, stop, &why)) return failed(job->logPath, why);
+        if (stop) {
+            outcome.state = MergeOutcome::State::Stopped;
+            return outcome;
+        }
+        outcome.log += "The merge is complete: " + std::to_string(job->groups.size()) + " merged files.\n";
+    }
+    std::ofstream out(job->logPath, std::ios::binary | std::ios::trunc);
+    out << outcome.log;
+    out.close();
+    if (!out) return failed("", "cannot write the log " + job->logPath);
+    return outcome;
+}
+
+void WriteFailureLog(const MergeOutcome& failed) {
+    if (failed.logPath.empty()) return;
+    std::ofstream out(failed.logPath, std::ios::binary | std::ios::trunc);
+    out << failed.log << "Error: " << failed.why << "\nThe merge has failed.\n";
 }
 
 }  // namespace ztdfm

@@ -38,4 +38,20 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const
 // is set. False with the reason in *error when a file cannot be read or written.
 bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>& stop, std::string* error);
 
+struct MergeOutcome {
+    enum class State { Done, Stopped, Failed } state = State::Done;
+    std::string log;      // the log's text so far
+    std::string logPath;  // where a failure's log goes; empty when the log itself is what failed
+    std::string why;      // a failure's reason
+};
+
+// The merge of a parameter file, as a RunMerge starts it: reads and checks
+// the file, merges (nothing with `noMerge`; a failure with `failMerge`) and
+// writes the log named in it.
+MergeOutcome MergeParameterFile(const std::string& paramFile, bool failMerge, bool noMerge,
+                                const std::atomic<bool>& stop);
+
+// Writes a failed merge's log, ending with the reason, where the outcome says.
+void WriteFailureLog(const MergeOutcome& failed);
+
 }  // namespace ztdfm

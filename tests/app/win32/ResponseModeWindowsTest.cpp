@@ -182,6 +182,107 @@ TEST_F(WindowsResponseMode, TakesTheShortFormOfAStartPathWithABlank) {
     }
 }
 
+// The merge through ztdfm.exe on the CD, which the run registers with
+// /RegisterOnly and the system starts as the automation server; its end comes
+// as its click on the hidden btnDAT. The registration is the machine's, so
+// every case starts without one and leaves none.
+class WindowsResponseMerge : public WindowsResponseMode {
+protected:
+    WindowsResponseMerge() {
+        ForgetTheClass();
+        InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}});
+    }
+    ~WindowsResponseMerge() override { ForgetTheClass(); }
+
+    static void ForgetTheClass() {
+        for (HKEY classes : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            wchar_t classId[64] = L"";
+            DWORD size = sizeof classId;
+            if (::RegGetValueW(classes, L"Software\\Classes\\ZTDFM.Document\\CLSID", nullptr, RRF_RT_REG_SZ,
+                               nullptr, classId, &size) == ERROR_SUCCESS) {
+                ::RegDeleteTreeW(classes, (std::wstring(L"Software\\Classes\\CLSID\\") + classId).c_str());
+            }
+            ::RegDeleteTreeW(classes, L"Software\\Classes\\ZTDFM.Document");
+        }
+    }
+
+    void PlaceMergeProgram() const {
+        const fs::path program = Cd() / "bin" / "client" / "winx86" / "ztdfm.exe";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(ZTDFM_PATH, program, fs::copy_options::overwrite_existing);
+    }
+
+    ProgramResult RunMerge(const std::vector<std::string>& more = {}) {
+        return RunResponse(
+            "[Setup]\nPlatform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"
+            "[Parameters]\nAccessPassword=x\n",
+            more);
+    }
+
+    static std::string Lines(const std::string& text) { return testing::ReplaceAll(text, "\r\n", "\n"); }
+
+    std::string Summary() const {
+        return InTextMode(
+            "Loadwright Scripts Created: SCHEMAGEN created the following Loadwright script "
+            "files in " +
+            testing::Upper((Cd() / "scripts").string()) + "\n\nHRDMOORA.LWS\n");
+    }
+};
+
+TEST_F(WindowsResponseMerge, MergesThroughTheRegisteredServerAndSumsUpAfterItsClick) {
+    PlaceMergeProgram();
+    env["ZTDFM_DELAY_MS"] = "300";
+    const ProgramResult run = RunMerge();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(Lines(run.err),
+                ::testing::MatchesRegex("schemagen: waiting for the DB Merger to report the end of "
+                                        "the merge \\(at most 600 seconds, --merge-timeout\\)\n"
+                                        "schemagen: the wait for the DB Merger ended after \\d+ "
+                                        "seconds?\n"));
+    EXPECT_EQ(run.out, Summary());
+    const fs::path data = Cd() / "data";
+    EXPECT_EQ(ReadFile(data / "HRFRAD.DB"),
+              ReadFile(data / "HRFRAD1.DB") + ReadFile(data / "PYFRAD1.DB") + ReadFile(data / "PYFRAD2.DB"));
+    EXPECT_THAT(ReadFile(Temp() / "dbmerge.log"), HasSubstr("The merge is complete"));
+}
+
+// Without the server's click there is no summary: the wait ends at its limit
+// and says so.
+TEST_F(WindowsResponseMerge, AMergeThatNeverReportsItsEndGivesNoSummary) {
+    PlaceMergeProgram();
+    env["ZTDFM_NEVER_COMPLETE"] = "1";
+    const ProgramResult run = RunMerge({"--merge-timeout", "1"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(Lines(run.err),
+                HasSubstr("schemagen: the DB Merger did not report the end of the merge within 1 second"));
+    EXPECT_TRUE(fs::exists(Cd() / "scripts" / "HRDMOORA.LWS"));
+}
+
+TEST_F(WindowsResponseMerge, AServerThatCannotRegisterLeavesTheClassUnregistered) {
+    PlaceMergeProgram();
+    env["ZTDFM_FAIL"] = "RegisterOnly";
+    const ProgramResult run = RunMerge();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(Lines(run.err), HasSubstr("Zentrik Database Setup: Error : 1001\nStarting DB Merger\n"
+                                          "The automation class ZTDFM.Document is not registered"));
+}
+
+TEST_F(WindowsResponseMerge, AServerMissingOnTheCdCannotStart) {
+    const ProgramResult run = RunMerge();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string err = Lines(run.err);
+    EXPECT_THAT(err, HasSubstr("Zentrik Database Setup: Error : 1001\nStarting DB Merger\n"));
+    EXPECT_THAT(err, HasSubstr("The CD's DB Merger belongs there: run with /RegisterOnly"));
+    EXPECT_TRUE(fs::exists(Cd() / "scripts" / "HRDMOORA.LWS"));
+}
+
 TEST_F(WindowsResponseMode, EndsAtOnceWithoutATemporaryFolder) {
     env = {{"APPDATA", (root.path() / "appdata").string()}};
     const ProgramResult run = RunResponse(SampleWithoutPlatform());

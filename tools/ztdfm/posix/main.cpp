@@ -44,6 +44,7 @@
 #include <thread>
 
 #include "tools/ztdfm/MergeJob.h"
+#include "tools/ztdfm/Switches.h"
 #include "tools/ztdfm/Wire.h"
 
 namespace ztdfm {
@@ -51,49 +52,6 @@ namespace {
 
 constexpr const char* kClassName = "ZTDFM.Document";
 constexpr int kNotificationFd = 3;
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-bool SameSwitch(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-bool IsOn(const char* name) {
-    const std::string value = Env(name);
-    return !value.empty() && value != "0";
-}
-
-struct Switches {
-    long delayMs = 0;
-    std::string fail;
-    std::string hang;
-    std::string crash;
-    bool neverComplete = false;
-    bool noMerge = false;
-    long clicks = 1;
-
-    static Switches FromEnvironment() {
-        Switches s;
-        const std::string delay = Env("ZTDFM_DELAY_MS");
-        if (!delay.empty()) s.delayMs = std::max(0L, std::strtol(delay.c_str(), nullptr, 10));
-        s.fail = Env("ZTDFM_FAIL");
-        s.hang = Env("ZTDFM_HANG");
-        s.crash = Env("ZTDFM_CRASH");
-        s.neverComplete = IsOn("ZTDFM_NEVER_COMPLETE");
-        s.noMerge = IsOn("ZTDFM_NO_MERGE");
-        const std::string clicks = Env("ZTDFM_CLICKS");
-        if (!clicks.empty()) s.clicks = std::clamp(std::strtol(clicks.c_str(), nullptr, 10), 0L, 100L);
-        return s;
-    }
-};
 
 bool WriteAllTo(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -201,15 +159,11 @@ public:
     }
 
 private:
-    [[noreturn]] static void Fail(const std::string& logPath, std::string& log, const std::string& why) {
-        log += "Error: " + why + "\nThe merge has failed.\n";
-        if (!logPath.empty()) {
-            std::ofstream out(logPath, std::ios::binary | std::ios::trunc);
-            out << log;
-        }
+    [[noreturn]] static void Fail(const MergeOutcome& failed) {
+        WriteFailureLog(failed);
         // Only stderr is flushed: flushing every stream would wait for the lock
         // that the main thread holds on stdin while it waits for a request.
-        std::cerr << "ztdfm: the merge has failed: " << why << std::endl;
+        std::cerr << "ztdfm: the merge has failed: " << failed.why << std::endl;
         _exit(1);
     }
 
@@ -224,29 +178,10 @@ private:
                            [this] { return stop_.load(); });
         }
         if (stop_) return;
-        std::string log = "ZTDFM merge log\nParameter file: " + paramFile + "\n";
-        std::ifstream in(paramFile, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in) Fail("", log, "cannot read the parameter file " + paramFile);
-        std::string why;
-        const std::optional<MergeJob> job = ParseMergeJob(text.str(), &why);
-        if (!job) Fail("", log, "the parameter file " + paramFile + " is not usable: " + why);
-        if (SameSwitch(switches_.fail, "Merge"))
-            Fail(job->logPath, log, "the merge fails as ZTDFM_FAIL asks");
-        if (switches_.noMerge) {
-            log += "Nothing was merged, as ZTDFM_NO_MERGE asks.\n";
-        } else {
-            if (!RunMergeJob(*job, log, stop_, &why)) Fail(job->logPath, log, why);
-            if (stop_) return;
-            log += "The merge is complete: " + std::to_string(job->groups.size()) + " merged files.\n";
-        }
-        {
-            std::ofstream out(job->logPath, std::ios::binary | std::ios::trunc);
-            out << log;
-            out.close();
-            if (!out) Fail("", log, "cannot write the log " + job->logPath);
-        }
+        const MergeOutcome merged =
+            MergeParameterFile(paramFile, SameSwitch(switches_.fail, "Merge"), switches_.noMerge, stop_);
+        if (merged.state == MergeOutcome::State::Failed) Fail(merged);
+        if (merged.state == MergeOutcome::State::Stopped) return;
         if (switches_.neverComplete || notifications_ < 0) return;
         // Several clicks go in one write, so that the client reads them together.
         std::string clicks;
