@@ -99,7 +99,10 @@ int Register(const char* argv0, const Switches& switches) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const fs::path target = folder / (std::string(kClassName) + ".ini");
-    const fs::path partial = folder / ("." + std::string(kClassName) + ".ini." + std::to_string(getpid()));
+    // Built by appending, which GCC's -O3 does not mistake for an overlapping copy.
+    std::string partialName = ".";
+    partialName.append(kClassName).append(".ini.").append(std::to_string(getpid()));
+    const fs::path partial = folder / partialName;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out << "; Automation class registration\n[Automation]\nClass=" << kClassName << "\nServer=\""
