@@ -1,8 +1,9 @@
 #include "setup/platform/win32/Utf16.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
+
+#include "setup/ui/Utf8.h"
 
 namespace schemagen::win32 {
 namespace {
@@ -48,22 +49,16 @@ constexpr ErrorPair kErrorNumbers[] = {
 
 }  // namespace
 
+// The model's own conversion, so that a text the system gets or gives is
+// read exactly as the window shows it (invalid bytes and lone surrogates as
+// the replacement character in both). wchar_t is UTF-16 here.
 std::wstring Widen(std::string_view text) {
-    if (text.empty() || text.size() > INT_MAX) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
+    const std::u16string units = ToUtf16(text);
+    return std::wstring(units.begin(), units.end());
 }
 
 std::string Narrow(std::wstring_view text) {
-    if (text.empty() || text.size() > INT_MAX) return {};
-    const int size = static_cast<int>(text.size());
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string narrowed(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrowed.data(), length, nullptr, nullptr);
-    return narrowed;
+    return FromUtf16(std::u16string(text.begin(), text.end()));
 }
 
 int ErrorNumberOf(DWORD systemError) {
