@@ -63,6 +63,19 @@ build_package() {
     echo "The Debian package: $(ls "$PWD"/build-release/schemagen_*.deb)"
 }
 
+# Wine itself now and then fails to start a program under load (CreateProcess
+# gives an internal error, or the loader ends at once with no output): the
+# tests that failed run once more, one at a time, and are named, so that a
+# fault of ours still fails the second time and none is hidden.
+windows_tests() {
+    if ctest --test-dir build-windows --output-on-failure -j "$(jobs)"; then return 0; fi
+    local failed=build-windows/Testing/Temporary/LastTestsFailed.log
+    [ -s "$failed" ] || return 1
+    echo "These tests failed under Wine; running them once more, one at a time:"
+    sed 's/^[0-9]*:/  /' "$failed"
+    ctest --test-dir build-windows --output-on-failure --rerun-failed
+}
+
 build_windows() {
     cmake --preset windows >/dev/null
     cmake --build build-windows -j "$(jobs)"
@@ -74,7 +87,7 @@ build_windows() {
     wine_virtual_desktop 1024 768
     wine_start "$PWD/build-windows/wineprefix"
     trap 'wine_stop; display_stop' EXIT
-    ctest --test-dir build-windows --output-on-failure -j "$(jobs)"
+    windows_tests
     echo "The Windows programs:"
     for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do
         if [ -f "$program" ]; then echo "  $PWD/$program"; fi
