@@ -4,9 +4,9 @@
 # manual page into one folder under Program Files (64-bit) and registers an
 # uninstall entry; the stand-in merge program stays out. Not part of the
 # default build, which needs neither wixl nor groff.
-set(SCHEMAGEN_MSI_PRODUCT_NAME "Zentrik Database Setup")
-set(SCHEMAGEN_MSI_MANUFACTURER "Zentrik Software")
-set(SCHEMAGEN_MSI_FOLDER "Zentrik Database Setup")
+set(SCHEMAGEN_MSI_PRODUCT_NAME "${SCHEMAGEN_PRODUCT_NAME}")
+set(SCHEMAGEN_MSI_MANUFACTURER "${SCHEMAGEN_COMPANY_NAME}")
+set(SCHEMAGEN_MSI_FOLDER "${SCHEMAGEN_PRODUCT_NAME}")
 set(SCHEMAGEN_MSI_COMMENTS "schemagen writes Loadwright setup scripts for a Zentrik product CD; hashfix prepares SQR report sources for Informix.")
 # Never change the upgrade code: it is what makes a newer installer replace
 # this product. The product code follows from it and the version.
