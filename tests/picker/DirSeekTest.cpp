@@ -24,7 +24,7 @@ TEST_F(DirSeekTest, OpensAtTheCurrentFolderShowingTheChainFromTheRootAndItsSubfo
     DirSeek& p = Picker();
     EXPECT_EQ(p.caption(), "Select Directory");
     EXPECT_EQ(p.Dir1.path(), root);
-    const std::vector<std::string> chain = FolderChain(root);
+    const std::vector<std::string> chain = FolderChain(PathStyle::Native(), root);
     std::vector<std::string> shown;
     for (const FolderList::Entry& e : p.Dir1.entries()) shown.push_back(e.path);
     std::vector<std::string> expected = chain;
