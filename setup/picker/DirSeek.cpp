@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "setup/picker/frmCreateDir.h"
+#include "setup/platform/PathStyle.h"
 #include "setup/ui/UiHost.h"
 
 namespace schemagen {
@@ -36,10 +37,11 @@ DirSeek::DirSeek(UiApp& app, SetupState& state, FolderAccess& folders)
         return false;
     };
 
-    // The first opening shows the process's current folder; the root when
-    // that cannot be read.
+    // The first opening shows the process's current folder; the root of its
+    // drive when that cannot be read.
     Drive1.SetDrives(folders_.Drives());
-    if (ShowFolder(folders_.CurrentFolder()).has_value()) ShowFolder("/");
+    const std::string current = folders_.CurrentFolder();
+    if (ShowFolder(current).has_value()) ShowFolder(FolderRoot(PathStyle::Native(), current));
     FollowFolder();
     lastGoodDrive_ = Drive1.drive();
     CurrentDir.SetText(Dir1.path());
@@ -79,13 +81,14 @@ void DirSeek::Load() {
 }
 
 std::string DirSeek::ResolveFolder(std::string_view text) const {
-    return AbsoluteFolderPath(Dir1.path().empty() ? "/" : Dir1.path(), text);
+    return AbsoluteFolderPath(PathStyle::Native(),
+                              Dir1.path().empty() ? folders_.CurrentFolder() : Dir1.path(), text);
 }
 
 std::optional<FolderError> DirSeek::ShowFolder(std::string_view text) {
     if (Dir1.SetPath(ResolveFolder(text))) return std::nullopt;
     if (source_.lastError()) return source_.lastError();
-    return FolderError{EIO, std::system_category().message(EIO)};
+    return FolderError{EIO, std::generic_category().message(EIO)};
 }
 
 void DirSeek::Activate() {
@@ -104,7 +107,7 @@ void DirSeek::FolderChanged() {
 }
 
 void DirSeek::FollowFolder() {
-    const std::string drive = DriveOfFolder(Drive1.drives(), Dir1.path());
+    const std::string drive = DriveOfFolder(PathStyle::Native(), Drive1.drives(), Dir1.path());
     if (drive.empty()) return;
     driveFolders_[drive] = Dir1.path();
     followingFolder_ = true;

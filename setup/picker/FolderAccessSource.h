@@ -4,6 +4,7 @@
 #include <string>
 
 #include "setup/platform/FolderAccess.h"
+#include "setup/platform/PathStyle.h"
 #include "setup/ui/Control.h"
 
 namespace schemagen {
@@ -15,7 +16,9 @@ public:
     explicit FolderAccessSource(const FolderAccess& folders) : folders_(folders) {}
 
     std::optional<Listing> List(const std::string& path) const override;
-    std::string ShortName(const std::string& path) const override { return FolderShortName(path); }
+    std::string ShortName(const std::string& path) const override {
+        return FolderShortName(PathStyle::Native(), path);
+    }
 
     // Why the last read failed; nullopt after a read that worked.
     const std::optional<FolderError>& lastError() const { return lastError_; }

@@ -26,10 +26,72 @@ bool FolderNameBefore(const std::string& a, const std::string& b) {
 
 namespace {
 
-bool IsAtOrBelow(std::string_view path, std::string_view folder) {
-    if (folder == "/") return !path.empty() && path.front() == '/';
-    if (path.size() < folder.size() || path.substr(0, folder.size()) != folder) return false;
-    return path.size() == folder.size() || path[folder.size()] == '/';
+// How a text begins: with a whole root, with a drive letter alone, with one
+// separator (Windows: the root of the drive at hand), or with a name.
+enum class Start { Root, DriveOnly, Separator, Name };
+
+struct RootSplit {
+    Start start = Start::Name;
+    std::string root;       // in normal form; the drive's root for DriveOnly
+    std::string_view rest;  // the names after it
+};
+
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+RootSplit SplitRoot(const PathStyle& style, std::string_view text) {
+    const auto separatorAt = [&](std::size_t i) { return i < text.size() && style.IsSeparator(text[i]); };
+    if (style.IsPosix()) {
+        if (separatorAt(0)) return {Start::Root, std::string(1, style.separator), text.substr(1)};
+        return {Start::Name, "", text};
+    }
+    if (text.size() >= 2 && IsLetter(text[0]) && text[1] == ':') {
+        std::string root = std::string(text.substr(0, 2)) + style.separator;
+        if (separatorAt(2)) return {Start::Root, std::move(root), text.substr(3)};
+        return {Start::DriveOnly, std::move(root), text.substr(2)};
+    }
+    if (separatorAt(0) && separatorAt(1)) {
+        // \\server\share: the server and the share are the root together.
+        std::size_t end = 2;
+        for (int names = 0; names < 2; ++names) {
+            while (end < text.size() && !style.IsSeparator(text[end])) ++end;
+            if (names == 0 && end < text.size()) ++end;
+        }
+        std::string root(text.substr(0, end));
+        for (char& c : root) {
+            if (style.IsSeparator(c)) c = style.separator;
+        }
+        root += style.separator;
+        return {Start::Root, std::move(root), text.substr(std::min(end + 1, text.size()))};
+    }
+    if (separatorAt(0)) return {Start::Separator, "", text.substr(1)};
+    return {Start::Name, "", text};
+}
+
+void AddNames(const PathStyle& style, std::string_view text, std::vector<std::string_view>& names) {
+    while (!text.empty()) {
+        std::size_t end = 0;
+        while (end < text.size() && !style.IsSeparator(text[end])) ++end;
+        const std::string_view name = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (!names.empty()) names.pop_back();
+            continue;
+        }
+        names.push_back(name);
+    }
+}
+
+bool IsAtOrBelow(const PathStyle& style, std::string_view path, std::string_view folder) {
+    if (folder.empty() || path.size() < folder.size() ||
+        !style.SamePath(path.substr(0, folder.size()), folder)) {
+        return false;
+    }
+    // A root ends in its separator already.
+    return path.size() == folder.size() || style.IsSeparator(folder.back()) ||
+           style.IsSeparator(path[folder.size()]);
 }
 
 // Parts of a path below a folder it lies at or below.
@@ -44,65 +106,82 @@ int DepthBelow(std::string_view path, std::string_view folder) {
 bool IsMediaPlace(std::string_view mountPoint) {
     for (const auto& [folder, depth] :
          {std::pair<std::string_view, int>{"/mnt", 1}, {"/media", 2}, {"/run/media", 2}}) {
-        if (IsAtOrBelow(mountPoint, folder) && DepthBelow(mountPoint, folder) <= depth) return true;
+        if (IsAtOrBelow(PathStyle::Posix(), mountPoint, folder) && DepthBelow(mountPoint, folder) <= depth) {
+            return true;
+        }
     }
     return false;
 }
 
 }  // namespace
 
-std::string AbsoluteFolderPath(std::string_view base, std::string_view text) {
-    std::string joined;
-    if (!text.empty() && text.front() == '/') {
-        joined = std::string(text);
-    } else {
-        joined = std::string(base);
-        joined += '/';
-        joined += text;
+std::string AbsoluteFolderPath(const PathStyle& style, std::string_view base, std::string_view text) {
+    const RootSplit from = SplitRoot(style, base);
+    const RootSplit typed = SplitRoot(style, text);
+    std::string root;
+    std::vector<std::string_view> names;
+    switch (typed.start) {
+        case Start::Root:
+            root = typed.root;
+            break;
+        case Start::DriveOnly:
+            // A drive's own current folder is the one base shows when base lies on it.
+            if (style.SamePath(typed.root, from.root)) {
+                root = from.root;
+                AddNames(style, from.rest, names);
+            } else {
+                root = typed.root;
+            }
+            break;
+        case Start::Separator:
+            root = from.root;
+            break;
+        case Start::Name:
+            root = from.root;
+            AddNames(style, from.rest, names);
+            break;
     }
-    std::vector<std::string_view> parts;
-    std::string_view rest(joined);
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-            continue;
-        }
-        parts.push_back(part);
+    AddNames(style, typed.rest, names);
+    std::string path = root;
+    for (const std::string_view name : names) {
+        if (!path.empty() && !style.IsSeparator(path.back())) path += style.separator;
+        path += name;
     }
-    std::string path;
-    for (const std::string_view part : parts) {
-        path += '/';
-        path += part;
-    }
-    return path.empty() ? "/" : path;
+    return path;
 }
 
-std::vector<std::string> FolderChain(std::string_view path) {
-    std::vector<std::string> chain{"/"};
-    std::size_t at = 1;
-    while (at < path.size()) {
-        std::size_t slash = path.find('/', at);
-        if (slash == std::string_view::npos) slash = path.size();
-        chain.emplace_back(path.substr(0, slash));
-        at = slash + 1;
+std::string FolderRoot(const PathStyle& style, std::string_view path) {
+    return SplitRoot(style, path).root;
+}
+
+std::vector<std::string> FolderChain(const PathStyle& style, std::string_view path) {
+    const RootSplit split = SplitRoot(style, path);
+    std::vector<std::string> chain;
+    std::string folder = split.root;
+    if (!folder.empty()) chain.push_back(folder);
+    std::vector<std::string_view> names;
+    AddNames(style, split.rest, names);
+    for (const std::string_view name : names) {
+        if (!folder.empty() && !style.IsSeparator(folder.back())) folder += style.separator;
+        folder += name;
+        chain.push_back(folder);
     }
     return chain;
 }
 
-std::string FolderShortName(std::string_view path) {
-    if (path == "/") return "/";
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+std::string FolderShortName(const PathStyle& style, std::string_view path) {
+    const RootSplit split = SplitRoot(style, path);
+    if (split.start == Start::Root && split.rest.empty()) return std::string(path);
+    std::size_t last = path.size();
+    while (last > 0 && !style.IsSeparator(path[last - 1])) --last;
+    return std::string(path.substr(last));
 }
 
-std::string DriveOfFolder(const std::vector<std::string>& drives, std::string_view folder) {
+std::string DriveOfFolder(const PathStyle& style, const std::vector<std::string>& drives,
+                          std::string_view folder) {
     std::string best;
     for (const std::string& drive : drives) {
-        if (IsAtOrBelow(folder, drive) && (best.empty() || drive.size() > best.size())) best = drive;
+        if (IsAtOrBelow(style, folder, drive) && (best.empty() || drive.size() > best.size())) best = drive;
     }
     return best;
 }
@@ -130,7 +209,7 @@ std::vector<std::string> PickableDrives(std::string_view mountTable, const std::
     const auto add = [&drives](const std::string& drive) {
         if (std::find(drives.begin(), drives.end(), drive) == drives.end()) drives.push_back(drive);
     };
-    if (!home.empty()) add(AbsoluteFolderPath("/", home));
+    if (!home.empty()) add(AbsoluteFolderPath(PathStyle::Posix(), "/", home));
 
     std::istringstream lines{std::string(mountTable)};
     std::string line;
@@ -142,7 +221,7 @@ std::vector<std::string> PickableDrives(std::string_view mountTable, const std::
         device = DecodeMountField(device);
         mountPoint = DecodeMountField(mountPoint);
         if (mountPoint.empty() || mountPoint.front() != '/') continue;
-        mountPoint = AbsoluteFolderPath("/", mountPoint);
+        mountPoint = AbsoluteFolderPath(PathStyle::Posix(), "/", mountPoint);
         const bool mediaPlace = IsMediaPlace(mountPoint);
         // Pseudo file systems name no device ("proc", "tmpfs"); block devices are paths.
         const bool blockDevice = !device.empty() && device.front() == '/';

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "setup/platform/PathStyle.h"
+
 namespace schemagen {
 
 // Why the file system refused: the system's error number and its text.
@@ -82,20 +84,33 @@ private:
 // letters, the shorter first, exact text on ties.
 bool FolderNameBefore(const std::string& a, const std::string& b);
 
+// The picker's path rules, written once over a path style. A folder in normal
+// form is absolute and has the style's separators; its root ends in a
+// separator and no other folder does: "/" and "/home/alice" (POSIX),
+// "C:\\" and "C:\\Data\\Out", "\\\\server\\share\\" (Windows).
+
 // The text as an absolute folder path in normal form: a relative text is taken
-// below base (itself absolute); "." parts, repeated and trailing slashes go, and
-// ".." takes away the part before it (the root has no parent). "" gives base.
-std::string AbsoluteFolderPath(std::string_view base, std::string_view text);
+// below base (itself absolute, in normal form); "." parts, repeated and
+// trailing separators go, and ".." takes away the part before it (a root has
+// no parent). "" gives base. Windows: "/" counts as a separator; a text that
+// begins with one separator is taken from base's root, "D:" without one from
+// base when base lies on D (the letter's case does not matter), else from D's
+// root; the letters keep the case they were typed in.
+std::string AbsoluteFolderPath(const PathStyle& style, std::string_view base, std::string_view text);
 
-// The folders from the root down to an absolute normal path.
-std::vector<std::string> FolderChain(std::string_view path);
+// The root a folder in normal form lies under ("/", "C:\\"); "" for a relative one.
+std::string FolderRoot(const PathStyle& style, std::string_view path);
 
-// The last part of a path, as a folder list shows it; the root shows whole.
-std::string FolderShortName(std::string_view path);
+// The folders from the root down to a folder in normal form.
+std::vector<std::string> FolderChain(const PathStyle& style, std::string_view path);
+
+// The last part of a path, as a folder list shows it; a root shows whole.
+std::string FolderShortName(const PathStyle& style, std::string_view path);
 
 // The drive a folder lies on: the longest drive that is the folder or lies
-// above it; "" when none does.
-std::string DriveOfFolder(const std::vector<std::string>& drives, std::string_view folder);
+// above it, names compared as the style compares them; "" when none does.
+std::string DriveOfFolder(const PathStyle& style, const std::vector<std::string>& drives,
+                          std::string_view folder);
 
 // The drives from the text of a mount table (/proc/self/mounts): the root, the
 // home folder (when given), then the mount points of media (as above) and

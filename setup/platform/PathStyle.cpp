@@ -44,6 +44,10 @@ std::string PathStyle::WithoutTrailingSeparator(std::string_view path) const {
     return std::string(path);
 }
 
+bool PathStyle::SamePath(std::string_view a, std::string_view b) const {
+    return caseSensitive ? a == b : EqualsIgnoreCase(a, b);
+}
+
 std::string PathStyle::GetParentDir(std::string_view path) const {
     const std::size_t last = path.rfind(separator);
     if (last == std::string_view::npos) return std::string(path);

@@ -39,6 +39,9 @@ struct PathStyle {
     bool EndsWithSeparator(std::string_view path) const;
     // The path without one trailing separator.
     std::string WithoutTrailingSeparator(std::string_view path) const;
+    // Whether two paths are the same text as the file system compares names:
+    // exactly, or without regard to ASCII case where it ignores case.
+    bool SamePath(std::string_view a, std::string_view b) const;
 
     // The folder that contains the path.
     // Windows: the path up to its last backslash at position 2 or later; a drive

@@ -12,6 +12,7 @@
 namespace schemagen {
 namespace {
 
+using testing::Native;
 using testing::PickerFixture;
 using testing::PressEnter;
 using testing::PressEscape;
@@ -24,17 +25,17 @@ TEST_F(DirSeekTest, OpensAtTheCurrentFolderShowingTheChainFromTheRootAndItsSubfo
     DirSeek& p = Picker();
     EXPECT_EQ(p.caption(), "Select Directory");
     EXPECT_EQ(p.Dir1.path(), root);
-    const std::vector<std::string> chain = FolderChain(root);
+    const std::vector<std::string> chain = FolderChain(PathStyle::Native(), root);
     std::vector<std::string> shown;
     for (const FolderList::Entry& e : p.Dir1.entries()) shown.push_back(e.path);
     std::vector<std::string> expected = chain;
     expected.push_back(P("alpha"));
     expected.push_back(P("beta"));
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(p.Dir1.entries().front().shownName, "/");
+    EXPECT_EQ(p.Dir1.entries().front().shownName, Root());
     EXPECT_EQ(p.Dir1.entries().back().depth, static_cast<int>(chain.size()));
     EXPECT_EQ(p.Dir1.listIndex(), static_cast<int>(chain.size()) - 1);
-    EXPECT_EQ(p.Drive1.drive(), "/");
+    EXPECT_EQ(p.Drive1.drive(), Root());
 
     // The caller's hourglass goes once the picker is up, after its text is filled.
     host.SetBusyPointer(true);
@@ -52,8 +53,8 @@ TEST_F(DirSeekTest, OpensAtTheCurrentFolderShowingTheChainFromTheRootAndItsSubfo
 
 TEST_F(DirSeekTest, AnUnreadableCurrentFolderOpensTheRoot) {
     folders.current = P("missing");
-    EXPECT_EQ(Picker().Dir1.path(), "/");
-    EXPECT_EQ(Picker().CurrentDir.text(), "/");
+    EXPECT_EQ(Picker().Dir1.path(), Root());
+    EXPECT_EQ(Picker().CurrentDir.text(), Root());
 }
 
 TEST(HelpTopic, ComesFromTheProgramsTitleALaterMatchWinning) {
@@ -64,7 +65,7 @@ TEST(HelpTopic, ComesFromTheProgramsTitleALaterMatchWinning) {
 }
 
 struct OkCase {
-    const char* typed;   // "@" stands for the temporary folder
+    const char* typed;   // "@" stands for the temporary folder; "/" separates on both systems
     const char* chosen;  // nullptr: refused
 };
 
@@ -102,8 +103,8 @@ TEST_F(DirSeekTest, OkTakesAnExistingFolderInTheListsFormAndRefusesEverythingEls
         if (c.chosen) {
             EXPECT_TRUE(s.dirPickResult);
             EXPECT_FALSE(stayedOpen);
-            EXPECT_EQ(p.CurrentDir.text(), at(c.chosen));
-            EXPECT_EQ(p.Dir1.path(), at(c.chosen));
+            EXPECT_EQ(p.CurrentDir.text(), Native(at(c.chosen)));
+            EXPECT_EQ(p.Dir1.path(), Native(at(c.chosen)));
             EXPECT_TRUE(h.messages.empty());
         } else {
             EXPECT_TRUE(s.dirPickResult);
@@ -184,7 +185,7 @@ TEST_F(DirSeekTest, KeepsFolderTextAndTitleBetweenShowingsAndFollowsDoubleClicks
 TEST_F(DirSeekTest, DrivesOpenAtTheirLastFolderAndAnUnreadableOneIsReportedAndUndone) {
     const std::string a = P("alpha");
     const std::string b = P("beta");
-    folders.drives = {"/", a, b};
+    folders.drives = {Root(), a, b};
     folders.readFailures[b] = {ENOTCONN, "Transport endpoint is not connected"};
     OnPicker([&](DirSeek& p) {
         EXPECT_EQ(p.Drive1.drives(), folders.drives);
@@ -192,13 +193,13 @@ TEST_F(DirSeekTest, DrivesOpenAtTheirLastFolderAndAnUnreadableOneIsReportedAndUn
         EXPECT_EQ(p.Dir1.path(), a);
         EXPECT_EQ(p.CurrentDir.text(), a);
         EXPECT_EQ(p.lastGoodDrive(), a);
-        p.UserDoubleClick(p.Dir1, RowOf(p.Dir1, a + "/inner"));
+        p.UserDoubleClick(p.Dir1, RowOf(p.Dir1, P("alpha/inner")));
         EXPECT_EQ(p.Drive1.drive(), a);
 
-        p.UserChooseDrive(p.Drive1, "/");
+        p.UserChooseDrive(p.Drive1, Root());
         EXPECT_EQ(p.CurrentDir.text(), root);
         p.UserChooseDrive(p.Drive1, a);
-        EXPECT_EQ(p.CurrentDir.text(), a + "/inner");
+        EXPECT_EQ(p.CurrentDir.text(), P("alpha/inner"));
 
         p.UserChooseDrive(p.Drive1, b);
         ASSERT_EQ(host.messages.size(), 1u);
@@ -206,12 +207,12 @@ TEST_F(DirSeekTest, DrivesOpenAtTheirLastFolderAndAnUnreadableOneIsReportedAndUn
         EXPECT_EQ(host.messages[0].text, "Drive " + b + "  Transport endpoint is not connected");
         EXPECT_EQ(host.messages[0].icon, MessageIcon::Exclamation);
         EXPECT_EQ(p.Drive1.drive(), a);
-        EXPECT_EQ(p.Dir1.path(), a + "/inner");
-        EXPECT_EQ(p.CurrentDir.text(), a + "/inner");
+        EXPECT_EQ(p.Dir1.path(), P("alpha/inner"));
+        EXPECT_EQ(p.CurrentDir.text(), P("alpha/inner"));
 
         // The folder last shown on a drive is gone: the drive opens at its top.
-        p.UserChooseDrive(p.Drive1, "/");
-        std::filesystem::remove(a + "/inner");
+        p.UserChooseDrive(p.Drive1, Root());
+        std::filesystem::remove(PathFromUtf8(P("alpha/inner")));
         p.UserChooseDrive(p.Drive1, a);
         EXPECT_EQ(p.CurrentDir.text(), a);
 
@@ -221,7 +222,7 @@ TEST_F(DirSeekTest, DrivesOpenAtTheirLastFolderAndAnUnreadableOneIsReportedAndUn
     });
     Picker().ShowModal();
     EXPECT_TRUE(state.dirPickResult);
-    EXPECT_EQ(Picker().Drive1.drive(), "/");
+    EXPECT_EQ(Picker().Drive1.drive(), Root());
     EXPECT_EQ(host.messages.size(), 1u);
 }
 

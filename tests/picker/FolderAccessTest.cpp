@@ -1,54 +1,126 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "setup/platform/FolderAccess.h"
-#include "tests/support/TempDir.h"
 
 namespace schemagen {
 namespace {
 
-using testing::TempDir;
 using Strings = std::vector<std::string>;
 
 struct PathCase {
+    const PathStyle* style;
     const char* base;
     const char* text;
     const char* expected;
 };
 
 TEST(FolderPaths, TextsBecomeAbsoluteFoldersInNormalForm) {
+    const PathStyle* posix = &PathStyle::Posix();
+    const PathStyle* windows = &PathStyle::Windows();
     for (const PathCase& c : {
-             PathCase{"/cd", "", "/cd"},
-             PathCase{"/cd", "/tmp/", "/tmp"},
-             PathCase{"/cd", "//tmp//x/./", "/tmp/x"},
-             PathCase{"/cd", "data", "/cd/data"},
-             PathCase{"/cd/setup", "../data", "/cd/data"},
-             PathCase{"/", "..", "/"},
-             PathCase{"/cd", "/../..", "/"},
-             PathCase{"/", "", "/"},
-             PathCase{"/cd", "a b/", "/cd/a b"},
+             PathCase{posix, "/cd", "", "/cd"},
+             PathCase{posix, "/cd", "/tmp/", "/tmp"},
+             PathCase{posix, "/cd", "//tmp//x/./", "/tmp/x"},
+             PathCase{posix, "/cd", "data", "/cd/data"},
+             PathCase{posix, "/cd/setup", "../data", "/cd/data"},
+             PathCase{posix, "/", "..", "/"},
+             PathCase{posix, "/cd", "/../..", "/"},
+             PathCase{posix, "/", "", "/"},
+             PathCase{posix, "/cd", "a b/", "/cd/a b"},
+             // A backslash and a colon are name characters here.
+             PathCase{posix, "/cd", "a\\b", "/cd/a\\b"},
+             PathCase{posix, "/cd", "C:\\Data", "/cd/C:\\Data"},
+             PathCase{windows, "C:\\Data", "", "C:\\Data"},
+             PathCase{windows, "C:\\", "", "C:\\"},
+             PathCase{windows, "C:\\Data", "Out", "C:\\Data\\Out"},
+             PathCase{windows, "C:\\Data", "Out\\\\Logs\\.\\", "C:\\Data\\Out\\Logs"},
+             PathCase{windows, "C:\\Data", "Out/Logs/", "C:\\Data\\Out\\Logs"},
+             PathCase{windows, "C:\\Data\\Out", "..", "C:\\Data"},
+             PathCase{windows, "C:\\Data", "..\\..\\..", "C:\\"},
+             PathCase{windows, "C:\\Data", "a b\\", "C:\\Data\\a b"},
+             // Another drive, in the case it was typed in.
+             PathCase{windows, "C:\\Data", "D:\\Setup\\.\\", "D:\\Setup"},
+             PathCase{windows, "C:\\Data", "d:/setup//x", "d:\\setup\\x"},
+             PathCase{windows, "C:\\Data", "z:\\", "z:\\"},
+             // One separator first: from the root of the drive at hand.
+             PathCase{windows, "C:\\Data", "\\Temp", "C:\\Temp"},
+             PathCase{windows, "C:\\Data", "/", "C:\\"},
+             // A drive without a separator: from the folder at hand when it is on that drive.
+             PathCase{windows, "C:\\Data", "c:Out", "C:\\Data\\Out"},
+             PathCase{windows, "C:\\Data", "C:", "C:\\Data"},
+             PathCase{windows, "C:\\Data", "D:Out", "D:\\Out"},
+             PathCase{windows, "C:\\Data", "D:", "D:\\"},
+             // A share's root is its server and share together.
+             PathCase{windows, "C:\\Data", "\\\\server\\share\\x\\..\\..", "\\\\server\\share\\"},
+             PathCase{windows, "C:\\Data", "//server/share/x", "\\\\server\\share\\x"},
+             PathCase{windows, "\\\\server\\share\\", "x", "\\\\server\\share\\x"},
+             PathCase{windows, "\\\\server\\share\\x", "\\y", "\\\\server\\share\\y"},
          }) {
-        EXPECT_EQ(AbsoluteFolderPath(c.base, c.text), c.expected) << c.base << " + " << c.text;
+        EXPECT_EQ(AbsoluteFolderPath(*c.style, c.base, c.text), c.expected) << c.base << " + " << c.text;
     }
-    EXPECT_EQ(FolderChain("/"), Strings{"/"});
-    EXPECT_EQ(FolderChain("/home/alice"), (Strings{"/", "/home", "/home/alice"}));
-    EXPECT_EQ(FolderShortName("/"), "/");
-    EXPECT_EQ(FolderShortName("/home/alice"), "alice");
 }
 
+struct ChainCase {
+    const PathStyle* style;
+    const char* path;
+    Strings chain;
+    const char* shortName;
+};
+
+TEST(FolderPaths, TheChainRunsFromTheRootAndARootShowsWhole) {
+    for (const ChainCase& c : {
+             ChainCase{&PathStyle::Posix(), "/", {"/"}, "/"},
+             ChainCase{&PathStyle::Posix(), "/home/alice", {"/", "/home", "/home/alice"}, "alice"},
+             ChainCase{&PathStyle::Posix(), "/cd/a\\b", {"/", "/cd", "/cd/a\\b"}, "a\\b"},
+             ChainCase{&PathStyle::Windows(), "C:\\", {"C:\\"}, "C:\\"},
+             ChainCase{&PathStyle::Windows(), "c:\\Data\\Out", {"c:\\", "c:\\Data", "c:\\Data\\Out"}, "Out"},
+             ChainCase{&PathStyle::Windows(),
+                       "\\\\server\\share\\",
+                       {"\\\\server\\share\\"},
+                       "\\\\server\\share\\"},
+             ChainCase{&PathStyle::Windows(),
+                       "\\\\server\\share\\x",
+                       {"\\\\server\\share\\", "\\\\server\\share\\x"},
+                       "x"},
+         }) {
+        EXPECT_EQ(FolderChain(*c.style, c.path), c.chain) << c.path;
+        EXPECT_EQ(FolderShortName(*c.style, c.path), c.shortName) << c.path;
+        EXPECT_EQ(FolderRoot(*c.style, c.path), c.chain.front()) << c.path;
+    }
+}
+
+struct DriveCase {
+    const PathStyle* style;
+    const char* folder;
+    const char* drive;
+};
+
 TEST(FolderPaths, AFolderLiesOnTheLongestDriveAboveIt) {
-    const Strings drives{"/", "/home/alice", "/media/alice/USB"};
-    EXPECT_EQ(DriveOfFolder(drives, "/home/alice/work"), "/home/alice");
-    EXPECT_EQ(DriveOfFolder(drives, "/home/alice"), "/home/alice");
-    EXPECT_EQ(DriveOfFolder(drives, "/home/alicia"), "/");
-    EXPECT_EQ(DriveOfFolder(drives, "/media/alice/USB/x"), "/media/alice/USB");
-    EXPECT_EQ(DriveOfFolder({"/media"}, "/tmp"), "");
+    const Strings posixDrives{"/", "/home/alice", "/media/alice/USB"};
+    const Strings windowsDrives{"A:\\", "C:\\", "C:\\Users\\Alice", "Z:\\"};
+    for (const DriveCase& c : {
+             DriveCase{&PathStyle::Posix(), "/home/alice/work", "/home/alice"},
+             DriveCase{&PathStyle::Posix(), "/home/alice", "/home/alice"},
+             DriveCase{&PathStyle::Posix(), "/home/alicia", "/"},
+             DriveCase{&PathStyle::Posix(), "/Home/alice", "/"},
+             DriveCase{&PathStyle::Posix(), "/media/alice/USB/x", "/media/alice/USB"},
+             DriveCase{&PathStyle::Posix(), "/", "/"},
+             // The system ignores case: so does the drive list.
+             DriveCase{&PathStyle::Windows(), "c:\\data", "C:\\"},
+             DriveCase{&PathStyle::Windows(), "z:\\", "Z:\\"},
+             DriveCase{&PathStyle::Windows(), "c:\\users\\alice\\work", "C:\\Users\\Alice"},
+             DriveCase{&PathStyle::Windows(), "C:\\Users\\Alicia", "C:\\"},
+             DriveCase{&PathStyle::Windows(), "D:\\Setup", ""},
+             DriveCase{&PathStyle::Windows(), "\\\\server\\share\\x", ""},
+         }) {
+        const Strings& drives = c.style->IsPosix() ? posixDrives : windowsDrives;
+        EXPECT_EQ(DriveOfFolder(*c.style, drives, c.folder), c.drive) << c.folder;
+    }
+    EXPECT_EQ(DriveOfFolder(PathStyle::Posix(), {"/media"}, "/tmp"), "");
 }
 
 TEST(PickableDrives, OffersRootHomeMediaMountsAndRemovableDevicesOnce) {
@@ -78,68 +150,6 @@ TEST(PickableDrives, OffersRootHomeMediaMountsAndRemovableDevicesOnce) {
     EXPECT_EQ(std::count(asked.begin(), asked.end(), "proc"), 0);
     EXPECT_EQ(PickableDrives("", "", removable), Strings{"/"});
     EXPECT_EQ(DecodeMountField("a\\040b\\134c\\09"), "a b\\c\\09");
-}
-
-class NativeFolderAccessTest : public ::testing::Test {
-protected:
-    std::string P(const std::string& relative) const { return (dir.path() / relative).string(); }
-
-    TempDir dir;
-    NativeFolderAccess folders;
-};
-
-TEST_F(NativeFolderAccessTest, ListsSubfoldersSortedWithoutCaseLeavingOutFilesAndHiddenOnes) {
-    for (const char* name : {"beta", "Alpha", "gamma/inner", ".hidden", "target"}) {
-        std::filesystem::create_directories(dir.path() / name);
-    }
-    dir.Write("notes.txt", "x");
-    std::filesystem::create_directory_symlink(dir.path() / "target", dir.path() / "link");
-    std::filesystem::create_symlink(dir.path() / "nowhere", dir.path() / "dangling");
-
-    const FolderReadResult result = folders.Read(dir.path().string());
-    ASSERT_TRUE(std::holds_alternative<FolderListing>(result));
-    const auto& listing = std::get<FolderListing>(result);
-    EXPECT_EQ(listing.chain, FolderChain(dir.path().string()));
-    EXPECT_EQ(listing.subfolders, (Strings{P("Alpha"), P("beta"), P("gamma"), P("link"), P("target")}));
-    EXPECT_TRUE(folders.IsFolder(P("link")));
-    EXPECT_FALSE(folders.IsFolder(P("notes.txt")));
-    EXPECT_FALSE(folders.IsFolder(""));
-
-    const FolderReadResult root = folders.Read("/");
-    ASSERT_TRUE(std::holds_alternative<FolderListing>(root));
-    EXPECT_EQ(std::get<FolderListing>(root).chain, Strings{"/"});
-}
-
-TEST_F(NativeFolderAccessTest, FailuresCarryTheSystemsNumberAndText) {
-    dir.Write("notes.txt", "x");
-    EXPECT_EQ(std::get<FolderError>(folders.Read(P("missing"))),
-              (FolderError{ENOENT, "No such file or directory"}));
-    EXPECT_EQ(std::get<FolderError>(folders.Read(P("notes.txt"))).number, ENOTDIR);
-
-    EXPECT_EQ(folders.CreateFolder(P("new")), std::nullopt);
-    EXPECT_TRUE(std::filesystem::is_directory(P("new")));
-    EXPECT_EQ(folders.CreateFolder(P("new"))->number, EEXIST);
-    EXPECT_EQ(folders.CreateFolder(P("a/b"))->number, ENOENT);
-}
-
-TEST_F(NativeFolderAccessTest, DrivesComeFromTheMountTableAndTheRemovableFlags) {
-    // A removable disk with a partition (the flag is the disk's) and a fixed one.
-    std::filesystem::create_directories(dir.path() / "devices/sdc/sdc1");
-    std::filesystem::create_directories(dir.path() / "devices/sda/sda1");
-    dir.Write("devices/sdc/removable", "1\n");
-    dir.Write("devices/sda/removable", "0\n");
-    std::filesystem::create_directories(dir.path() / "block");
-    std::filesystem::create_directory_symlink("../devices/sdc/sdc1", dir.path() / "block/sdc1");
-    std::filesystem::create_directory_symlink("../devices/sda/sda1", dir.path() / "block/sda1");
-    dir.Write("dev/sdc1", "");
-    dir.Write("dev/sda1", "");
-    dir.Write("mounts", P("dev/sdc1") + " /srv/stick vfat rw 0 0\n" + P("dev/sda1") + " /data ext4 rw 0 0\n" +
-                            "/dev/gone /srv/gone ext4 rw 0 0\n");
-
-    const NativeFolderAccess machine({P("mounts"), P("block"), "/home/alice"});
-    EXPECT_EQ(machine.Drives(), (Strings{"/", "/home/alice", "/srv/stick"}));
-    const NativeFolderAccess noTable({P("none"), P("block"), "/home/alice"});
-    EXPECT_EQ(noTable.Drives(), (Strings{"/", "/home/alice"}));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include "setup/picker/DirSeek.h"
 #include "setup/picker/frmCreateDir.h"
+#include "setup/platform/FolderAccess.h"
+#include "setup/platform/PathStyle.h"
+#include "setup/platform/Utf8Paths.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/UiApp.h"
 #include "tests/picker/ScriptedFolders.h"
@@ -16,6 +19,14 @@
 #include "tests/support/TempDir.h"
 
 namespace schemagen::testing {
+
+// A path written with "/" in the system's own form.
+inline std::string Native(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = PathStyle::Native().separator;
+    }
+    return path;
+}
 
 // Real folders in a temporary folder (alpha, alpha/inner, beta, a hidden
 // folder and a file), the picker over them opening there, and a recording
@@ -28,10 +39,15 @@ protected:
         }
         dir.Write("notes.txt", "x");
         folders.current = root;
+        folders.drives = {Root()};
         app.SetHelpFile("/cd/setup/ztinseng.hlp");
     }
 
-    std::string P(const std::string& relative) const { return root + "/" + relative; }
+    // A folder below the temporary one, written with "/" and given in the
+    // system's own form.
+    std::string P(const std::string& relative) const { return Native(root + "/" + relative); }
+    // The root of the drive the temporary folder lies on.
+    std::string Root() const { return FolderRoot(PathStyle::Native(), root); }
 
     DirSeek& Picker() {
         if (!picker) picker = std::make_unique<DirSeek>(app, state, folders);
@@ -49,7 +65,7 @@ protected:
     }
 
     TempDir dir;
-    const std::string root = dir.path().string();
+    const std::string root = Utf8FromPath(dir.path());
     ScriptedFolders folders;
     RecordingUiHost host;
     UiApp app{host};

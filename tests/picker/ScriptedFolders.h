@@ -27,7 +27,7 @@ public:
     }
 
     NativeFolderAccess native;
-    std::vector<std::string> drives{"/"};
+    std::vector<std::string> drives;
     std::string current;
     std::map<std::string, FolderError> readFailures;    // by normal path
     std::map<std::string, FolderError> createFailures;  // by the path as asked

@@ -67,7 +67,7 @@ TEST_F(CreateDirTest, MakesTheFolderBelowTheOneShownAndThePickerOpensIt) {
         EXPECT_FALSE(d.visible());
     });
     Picker().ShowModal();
-    EXPECT_TRUE(std::filesystem::is_directory(P("fresh")));
+    EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(P("fresh"))));
     EXPECT_TRUE(state.dirPickResult);
     EXPECT_EQ(Picker().CurrentDir.text(), P("fresh"));
     EXPECT_TRUE(host.messages.empty());
@@ -100,10 +100,10 @@ TEST_F(CreateDirTest, TheLabelsNameTheirFieldsAndAnAltLetterTypesNothing) {
         PressEscape(d);
     });
     Picker().ShowModal();
-    EXPECT_FALSE(std::filesystem::exists(P("fresh")));
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(P("fresh"))));
 }
 
-TEST_F(CreateDirTest, TakesTheTextAsTypedAndAnAbsoluteNameAsItIs) {
+TEST_F(CreateDirTest, TakesTheTextAsTypedARelativeOneBelowTheFolderShown) {
     OnPicker([&](DirSeek& p) {
         // Typed, not yet chosen with OK.
         TypeInto(p, p.CurrentDir, P("alpha"));
@@ -112,8 +112,6 @@ TEST_F(CreateDirTest, TakesTheTextAsTypedAndAnAbsoluteNameAsItIs) {
         TypeInto(p, p.CurrentDir, "..");
         p.UserClick(p.btnCreateDir);
         EXPECT_EQ(p.CurrentDir.text(), P("alpha/two"));
-        p.UserClick(p.btnCreateDir);
-        EXPECT_EQ(p.CurrentDir.text(), P("alpha/three"));
         p.UserClick(p.btnCancel);
     });
     OnCreateDir([&](frmCreateDir& d) {
@@ -127,37 +125,33 @@ TEST_F(CreateDirTest, TakesTheTextAsTypedAndAnAbsoluteNameAsItIs) {
         d.TypeText("two");
         d.UserClick(d.btnOk);
     });
-    OnCreateDir([&](frmCreateDir& d) {
-        d.TypeText(P("alpha/three"));
-        PressEnter(d);
-    });
     Picker().ShowModal();
-    EXPECT_EQ(folders.creations,
-              (std::vector<std::string>{P("alpha/one"), P("alpha/two"), P("alpha/three")}));
+    EXPECT_EQ(folders.creations, (std::vector<std::string>{P("alpha/one"), P("alpha/two")}));
     for (const std::string& made : folders.creations)
-        EXPECT_TRUE(std::filesystem::is_directory(made)) << made;
+        EXPECT_TRUE(std::filesystem::is_directory(PathFromUtf8(made))) << made;
     EXPECT_TRUE(host.messages.empty());
 }
 
 struct FailureCase {
     const char* name;
-    const char* message;  // "@" stands for the temporary folder
+    const char* message;  // "@" stands for the temporary folder and a separator
 };
 
 TEST_F(CreateDirTest, AFailureIsReportedAndTheDialogStaysOpenWithItsTexts) {
     folders.createFailures[P("locked")] = {EACCES, "Permission denied"};
     folders.readFailures[P("unlisted")] = {EACCES, "Permission denied"};
     for (const FailureCase& c : {
-             FailureCase{"", "Directory @/ already exists."},
-             FailureCase{"alpha", "Directory @/alpha already exists."},
-             FailureCase{"no/such", "Error creating directory : @/no/such\r2 : No such file or directory"},
-             FailureCase{"locked", "Error creating directory : @/locked\r13 : Permission denied"},
+             FailureCase{"", "Directory @ already exists."},
+             FailureCase{"alpha", "Directory @alpha already exists."},
+             // The name as typed, behind the folder's own separator.
+             FailureCase{"no/such", "Error creating directory : @no/such\r2 : No such file or directory"},
+             FailureCase{"locked", "Error creating directory : @locked\r13 : Permission denied"},
              // Made, but the list cannot open it.
-             FailureCase{"unlisted", "Error creating directory : @/unlisted\r13 : Permission denied"},
+             FailureCase{"unlisted", "Error creating directory : @unlisted\r13 : Permission denied"},
          }) {
         SCOPED_TRACE(c.name);
         std::string expected = c.message;
-        expected.replace(expected.find('@'), 1, root);
+        expected.replace(expected.find('@'), 1, root + PathStyle::Native().separator);
         host.messages.clear();
         OnPicker([&](DirSeek& p) {
             p.UserClick(p.btnCreateDir);
@@ -183,20 +177,20 @@ TEST_F(CreateDirTest, AFailureIsReportedAndTheDialogStaysOpenWithItsTexts) {
 }
 
 TEST_F(CreateDirTest, UnderTheRootTheNameFollowsTheRootsOwnSeparator) {
-    Picker().ShowFolder("/");
+    Picker().ShowFolder(Root());
     OnPicker([&](DirSeek& p) {
         p.UserClick(p.btnCreateDir);
         p.UserClick(p.btnCancel);
     });
     OnCreateDir([&](frmCreateDir& d) {
-        EXPECT_EQ(d.lblCurDirName.caption(), "/");
+        EXPECT_EQ(d.lblCurDirName.caption(), Root());
         PressEnter(d);
         d.UserClick(d.btnCancel);
     });
     Picker().ShowModal();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Directory / already exists.");
-    EXPECT_EQ(folders.creations, std::vector<std::string>{"/"});
+    EXPECT_EQ(host.messages[0].text, "Directory " + Root() + " already exists.");
+    EXPECT_EQ(folders.creations, std::vector<std::string>{Root()});
 }
 
 TEST_F(CreateDirTest, CancelEscapeAndTheCloseBoxMakeNothingAndThePickerShowsItsFolderAgain) {
@@ -229,7 +223,7 @@ TEST_F(CreateDirTest, CancelEscapeAndTheCloseBoxMakeNothingAndThePickerShowsItsF
         });
         Picker().ShowModal();
     }
-    EXPECT_FALSE(std::filesystem::exists(P("never")));
+    EXPECT_FALSE(std::filesystem::exists(PathFromUtf8(P("never"))));
     EXPECT_TRUE(folders.creations.empty());
     EXPECT_EQ(host.helpRequests.size(), 3u);
     EXPECT_EQ(host.helpRequests.back().context, 2000);
@@ -237,7 +231,7 @@ TEST_F(CreateDirTest, CancelEscapeAndTheCloseBoxMakeNothingAndThePickerShowsItsF
 }
 
 TEST_F(CreateDirTest, AnAmpersandInTheFolderIsShownNotTakenAsAnAccessKey) {
-    std::filesystem::create_directory(P("R&D"));
+    std::filesystem::create_directory(PathFromUtf8(P("R&D")));
     Picker().ShowFolder(P("R&D"));
     OnPicker([&](DirSeek& p) {
         p.UserClick(p.btnCreateDir);

@@ -129,6 +129,14 @@ TEST(PathStyleJoin, ARootKeepsItsSeparatorSoItDoubles) {
     EXPECT_EQ(PathStyle::Posix().Join("/cd/SETUP", "dbcodes.inf"), "/cd/SETUP/dbcodes.inf");
 }
 
+TEST(PathStyleSamePath, CaseCountsWhereTheFileSystemTellsItApart) {
+    EXPECT_TRUE(PathStyle::Windows().SamePath("C:\\Data\\Out", "c:\\DATA\\out"));
+    EXPECT_FALSE(PathStyle::Windows().SamePath("C:\\Data", "C:\\Date"));
+    EXPECT_FALSE(PathStyle::Windows().SamePath("C:\\Data", "C:\\Data\\"));
+    EXPECT_TRUE(PathStyle::Posix().SamePath("/home/DBA", "/home/DBA"));
+    EXPECT_FALSE(PathStyle::Posix().SamePath("/home/DBA", "/home/dba"));
+}
+
 #ifndef _WIN32
 // POSIX only: its paths, folder case, links or settings places are the POSIX build's.
 TEST(PathStyle, TrailingSeparatorAndCaseFollowTheStyle) {

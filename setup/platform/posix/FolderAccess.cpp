@@ -72,11 +72,11 @@ std::string NativeFolderAccess::CurrentFolder() const {
         if (errno != ERANGE) {
             // The folder was removed under the process: start at home instead.
             const std::string home = HomeFolder();
-            return AbsoluteFolderPath("/", home);
+            return AbsoluteFolderPath(PathStyle::Posix(), "/", home);
         }
         buffer.resize(buffer.size() * 2);
     }
-    return AbsoluteFolderPath("/", buffer.c_str());
+    return AbsoluteFolderPath(PathStyle::Posix(), "/", buffer.c_str());
 }
 
 bool NativeFolderAccess::IsFolder(const std::string& path) const {
@@ -105,7 +105,7 @@ FolderReadResult NativeFolderAccess::Read(const std::string& path) const {
     std::sort(names.begin(), names.end(), FolderNameBefore);
 
     FolderListing listing;
-    listing.chain = FolderChain(path);
+    listing.chain = FolderChain(PathStyle::Posix(), path);
     for (const std::string& name : names) listing.subfolders.push_back(JoinFolder(path, name));
     return listing;
 }

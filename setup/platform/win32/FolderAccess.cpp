@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "setup/platform/PathStyle.h"
@@ -17,19 +18,6 @@ FolderError ErrorOf(const FileError& error) {
 
 std::string WithSeparator(const std::string& path) {
     return !path.empty() && PathStyle::Windows().IsSeparator(path.back()) ? path : path + '\\';
-}
-
-// "C:\", "C:\a", "C:\a\b" for C:\a\b.
-std::vector<std::string> WindowsChain(const std::string& path) {
-    std::vector<std::string> chain;
-    if (path.size() < 2 || path[1] != ':') return {path};
-    chain.push_back(path.substr(0, 2) + "\\");
-    for (std::size_t at = 3; at <= path.size(); ++at) {
-        if (at == path.size() || PathStyle::Windows().IsSeparator(path[at])) {
-            if (at > 3) chain.push_back(path.substr(0, at));
-        }
-    }
-    return chain;
 }
 
 }  // namespace
@@ -58,7 +46,8 @@ std::string NativeFolderAccess::CurrentFolder() const {
     const DWORD length = size == 0 ? 0 : ::GetCurrentDirectoryW(size, folder.data());
     if (length == 0 || length >= size) return "C:\\";
     folder.resize(length);
-    return win32::Narrow(folder);
+    const std::string current = win32::Narrow(folder);
+    return AbsoluteFolderPath(PathStyle::Windows(), current, current);
 }
 
 bool NativeFolderAccess::IsFolder(const std::string& path) const {
@@ -73,8 +62,10 @@ FolderReadResult NativeFolderAccess::Read(const std::string& path) const {
     const HANDLE search = ::FindFirstFileExW(win32::Widen(folder + "*").c_str(), FindExInfoBasic, &entry,
                                              FindExSearchLimitToDirectories, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
-        // An empty drive root has no entries at all: still a folder.
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) return ErrorOf(win32::LastError());
+        // An empty drive root has no entries at all: still a folder. A folder
+        // that is not there may say the same, so it is asked after.
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND || !IsFolder(path)) return ErrorOf(win32::FileErrorOf(error));
     }
     std::vector<std::string> names;
     if (search != INVALID_HANDLE_VALUE) {
@@ -93,16 +84,17 @@ FolderReadResult NativeFolderAccess::Read(const std::string& path) const {
     std::sort(names.begin(), names.end(), FolderNameBefore);
 
     FolderListing listing;
-    listing.chain = WindowsChain(PathStyle::Windows().WithoutTrailingSeparator(path).size() == 2
-                                     ? path.substr(0, 2)
-                                     : PathStyle::Windows().WithoutTrailingSeparator(path));
+    listing.chain = FolderChain(PathStyle::Windows(), path);
     for (const std::string& name : names) listing.subfolders.push_back(folder + name);
     return listing;
 }
 
 std::optional<FolderError> NativeFolderAccess::CreateFolder(const std::string& path) {
-    if (!::CreateDirectoryW(win32::Widen(path).c_str(), nullptr)) return ErrorOf(win32::LastError());
-    return std::nullopt;
+    if (::CreateDirectoryW(win32::Widen(path).c_str(), nullptr)) return std::nullopt;
+    const FileError error = win32::LastError();
+    // A drive's root is refused as access denied; it is there all the same.
+    if (error.number != EEXIST && IsFolder(path)) return ErrorOf(win32::FileErrorOf(ERROR_ALREADY_EXISTS));
+    return ErrorOf(error);
 }
 
 }  // namespace schemagen
