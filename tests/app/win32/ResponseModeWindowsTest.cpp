@@ -14,7 +14,7 @@
 
 #include "tests/app/SchemagenRun.h"
 #include "tests/app/ScriptTexts.h"
-#include "tests/support/TempDir.h"
+#include "tests/app/win32/WindowsCdFixture.h"
 
 namespace schemagen {
 namespace {
@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::ProgramResult;
 using testing::ReadFile;
-
-constexpr const wchar_t* kToolSetKey = L"Software\\Zentrik\\Framekit\\Release7\\ZTTOOLS";
 
 // The run-time library writes standard output in text mode: CR LF.
 std::string InTextMode(const std::string& text) {
@@ -36,38 +34,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
-class WindowsResponseMode : public ::testing::Test {
+class WindowsResponseMode : public ::testing::Test, public testing::WindowsCdFixture {
 protected:
-    WindowsResponseMode() {
-        fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", Cd(), fs::copy_options::recursive);
-        fs::create_directories(Temp());
-        env = {{"TEMP", Temp().string()},
-               {"TMP", Temp().string()},
-               {"APPDATA", (root.path() / "appdata").string()}};
-        RemoveToolSet();
-    }
-    ~WindowsResponseMode() override { RemoveToolSet(); }
-
-    fs::path Cd() const { return root.path() / "cd"; }
-    fs::path Temp() const { return root.path() / "temp"; }
-
-    // The installed tool set's key with values of the types given.
-    void InstallToolSet(const std::map<std::wstring, std::pair<DWORD, std::wstring>>& values) const {
-        HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kToolSetKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                    nullptr),
-                  ERROR_SUCCESS);
-        for (const auto& [name, typed] : values) {
-            const auto& [type, text] = typed;
-            ASSERT_EQ(
-                ::RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-                ERROR_SUCCESS);
-        }
-        ::RegCloseKey(key);
-    }
-    static void RemoveToolSet() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kToolSetKey); }
-
     // schemagen.exe "<cd>\setup\setup.inf" /S --response <file>, then the options.
     ProgramResult RunResponse(const std::string& response, const std::vector<std::string>& more = {},
                               const std::string& input = "") {
@@ -97,13 +65,10 @@ protected:
         }
         return testing::WithoutDate(std::move(script));
     }
-
-    testing::TempDir root;
-    std::map<std::string, std::string> env;
 };
 
 TEST_F(WindowsResponseMode, WritesTheSampleScriptOfThePosixBuildWithThePlatformFromTheRegistry) {
-    InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}, {L"DBName", {REG_SZ, L"HRDEMO"}}});
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}, {L"DBName", {REG_SZ, L"HRDEMO"}}}));
     const ProgramResult run = RunResponse(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
 
     EXPECT_EQ(run.status, 0) << run.err;
@@ -132,7 +97,9 @@ TEST_F(WindowsResponseMode, WritesTheSampleScriptOfThePosixBuildWithThePlatformF
 TEST_F(WindowsResponseMode, AKeyWithoutAPlainStringGivesNoPlatform) {
     for (const bool installed : {false, true}) {
         SCOPED_TRACE(installed ? "an expandable string" : "no key");
-        if (installed) InstallToolSet({{L"DBType", {REG_EXPAND_SZ, L"ORACLE"}}});
+        if (installed) {
+            ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_EXPAND_SZ, L"ORACLE"}}}));
+        }
         const ProgramResult run = RunResponse(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_THAT(run.err, HasSubstr("Platform"));
@@ -145,7 +112,7 @@ TEST_F(WindowsResponseMode, AKeyWithoutAPlainStringGivesNoPlatform) {
 // field, and nothing is written.
 TEST_F(WindowsResponseMode, WritesTheCodePagesBytesAndRefusesWhatItCannotHold) {
     ASSERT_EQ(::GetACP(), 1252U) << "the test's characters are chosen for code page 1252";
-    InstallToolSet({{L"DBType", {REG_SZ, L"INFORMIX"}}});
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"INFORMIX"}}}));
     const std::string setup =
         "[Setup]\nApplications=PY-ENG\nMergeDbFiles=0\n[Parameters]\nAccessPassword=x\n";
 
@@ -169,7 +136,7 @@ TEST_F(WindowsResponseMode, TakesTheShortFormOfAStartPathWithABlank) {
     const std::string response = SampleWithoutPlatform();
     const fs::path spaced = root.path() / "product cd";
     fs::rename(Cd(), spaced);
-    InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}});
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}}));
     const std::vector<std::string> arguments{(spaced / "setup" / "setup.inf").string(), "/S", "--response",
                                              root.Write("run.rsp", response).string(), "--password-stdin"};
     const ProgramResult run = testing::RunSchemagen(arguments, env, "Demo-Pass\n");
@@ -188,35 +155,17 @@ TEST_F(WindowsResponseMode, TakesTheShortFormOfAStartPathWithABlank) {
 // every case starts without one and leaves none.
 class WindowsResponseMerge : public WindowsResponseMode {
 protected:
-    WindowsResponseMerge() {
-        ForgetTheClass();
-        InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}});
+    void SetUp() override {
+        ForgetMergeClass();
+        ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}}));
     }
-    ~WindowsResponseMerge() override { ForgetTheClass(); }
+    void TearDown() override { ForgetMergeClass(); }
 
-    static void ForgetTheClass() {
-        for (HKEY classes : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            wchar_t classId[64] = L"";
-            DWORD size = sizeof classId;
-            if (::RegGetValueW(classes, L"Software\\Classes\\ZTDFM.Document\\CLSID", nullptr, RRF_RT_REG_SZ,
-                               nullptr, classId, &size) == ERROR_SUCCESS) {
-                ::RegDeleteTreeW(classes, (std::wstring(L"Software\\Classes\\CLSID\\") + classId).c_str());
-            }
-            ::RegDeleteTreeW(classes, L"Software\\Classes\\ZTDFM.Document");
-        }
-    }
-
-    void PlaceMergeProgram() const {
-        const fs::path program = Cd() / "bin" / "client" / "winx86" / "ztdfm.exe";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(ZTDFM_PATH, program, fs::copy_options::overwrite_existing);
-    }
-
+    static constexpr const char* kMergeResponse =
+        "[Setup]\nPlatform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"
+        "[Parameters]\nAccessPassword=x\n";
     ProgramResult RunMerge(const std::vector<std::string>& more = {}) {
-        return RunResponse(
-            "[Setup]\nPlatform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"
-            "[Parameters]\nAccessPassword=x\n",
-            more);
+        return RunResponse(kMergeResponse, more);
     }
 
     static std::string Lines(const std::string& text) { return testing::ReplaceAll(text, "\r\n", "\n"); }
