@@ -247,7 +247,7 @@ protected:
     void CreateScriptsWithMerge() {
         HWND list = ApplicationsList(main_);
         ASSERT_NE(list, nullptr);
-        ClickItem(list, L"PY-ENG");
+        ASSERT_NO_FATAL_FAILURE(ClickItem(list, L"PY-ENG"));
         HWND add = ControlOf(main_, L"BUTTON", L"Add >>");
         HWND create = ControlOf(main_, L"BUTTON", L"Create Scripts");
         ASSERT_TRUE(Within(5s, [&] { return ::IsWindowEnabled(add); }));
@@ -284,12 +284,11 @@ protected:
 TEST_F(WindowMerge, TheSummaryComesWithTheMergeProgramsClickOnTheHiddenButton) {
     // Long enough that a summary that did not wait for the click would show.
     env["ZTDFM_DELAY_MS"] = "2000";
-    StartWindow();
-    ASSERT_NE(main_, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
     HWND btnDAT = ControlOf(main_, L"BUTTON", L"btnDAT");
     ASSERT_NE(btnDAT, nullptr);
     EXPECT_FALSE(::IsWindowVisible(btnDAT));
-    CreateScriptsWithMerge();
+    ASSERT_NO_FATAL_FAILURE(CreateScriptsWithMerge());
 
     // The script is written while the merge runs; the summary waits for
     // the merge program's click, which comes after its merged files.
@@ -351,9 +350,8 @@ class WindowCloseDuringMerge : public WindowMerge, public ::testing::WithParamIn
 TEST_P(WindowCloseDuringMerge, AsksWhetherToAbortTheMergeAndStaysOnNo) {
     const Closing& closing = GetParam();
     env["ZTDFM_NEVER_COMPLETE"] = "1";
-    StartWindow();
-    ASSERT_NE(main_, nullptr);
-    CreateScriptsWithMerge();
+    ASSERT_NO_FATAL_FAILURE(StartWindow());
+    ASSERT_NO_FATAL_FAILURE(CreateScriptsWithMerge());
     // The command ends with the script written; the merge has run but never
     // reports its end, so it stays active.
     ASSERT_TRUE(Within(30s, [&] { return fs::exists(Script()) && fs::exists(MergedDemo()); }));
