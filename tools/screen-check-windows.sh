@@ -14,14 +14,18 @@
 #   10-picker-after.png    after Enter: the new folder in the picker
 #   11-save-answers.png    after Alt+F, A: the save dialog
 #   12-after-save.png      after a file name and Enter: the main window again
-#   13-filled.png          a new start for Oracle Demo: PY-ENG added, the
-#                          parameters typed
-#   14-summary.png         after Create Scripts: the summary box
+#   13-filled.png          a new start for Oracle Demo: PY-ENG added (Merge DB
+#                          Files checked), the parameters typed
+#   14-still-active.png    after Create Scripts, Esc while the merge program
+#                          (the CD's ztdfm.exe) merges: the still-active question
+#   15-summary.png         after Enter (No): the summary box, once the merge
+#                          program has clicked btnDAT
 #
 #   tools/screen-check-windows.sh [OUTPUT_FOLDER]   (default: build-windows/screen-check)
 #
-# The program is built in build-windows (./build.sh windows) when missing. It
-# runs on a copy of the sample CD in a scratch folder, with a prefix of its own.
+# The program and the stand-in merge program are built in build-windows
+# (./build.sh windows) when missing. It runs on a copy of the sample CD in a
+# scratch folder, with a prefix of its own.
 # Needs Xvfb, xdotool, ImageMagick and Wine with its fonts: installed when
 # missing (as root; otherwise the apt-get line to run is printed).
 set -euo pipefail
@@ -43,9 +47,10 @@ install_missing_packages "${PACKAGES[@]}"
 build=build-windows
 out=${1:-$build/screen-check}
 program="$PWD/$build/app/schemagen/schemagen.exe"
-if [ ! -f "$program" ]; then
+merge_program="$PWD/$build/tools/ztdfm/ztdfm.exe"
+if [ ! -f "$program" ] || [ ! -f "$merge_program" ]; then
     cmake --preset windows >/dev/null
-    cmake --build "$build" -j "$(jobs)" --target schemagen >/dev/null
+    cmake --build "$build" -j "$(jobs)" --target schemagen ztdfm >/dev/null
 fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -203,17 +208,19 @@ wait_until 50 app_ended || fail "the window did not close on Esc"
 app_pid=
 
 # --- Oracle Demo from the start to the summary, the platform in the
-# registry: PY-ENG added, the parameters typed, Create Scripts.
+# registry: PY-ENG added, the parameters typed, Create Scripts with a merge
+# through the CD's merge program, which the run registers and which merges
+# for a few seconds before it clicks btnDAT.
 display_wine reg add "$tool_key" /v DBType /d ORACLE /f >/dev/null 2>&1
+display_wine reg delete 'HKLM\Software\Classes\ZTDFM.Document' /f >/dev/null 2>&1 || true
+mkdir -p "$scratch/cd/bin/client/winx86"
+cp "$merge_program" "$scratch/cd/bin/client/winx86/"
 touch "$scratch/second-start"
-(cd "$scratch" && exec "$(wine_loader)" "$program" "$cd_setup" /S >"$scratch/schemagen.log" 2>&1) &
+(cd "$scratch" && ZTDFM_DELAY_MS=5000 exec "$(wine_loader)" "$program" "$cd_setup" /S >"$scratch/schemagen.log" 2>&1) &
 app_pid=$!
 sleep 4
 key p # the applications list finds PY-ENG by its letter
 click_place 1770 945 975 420
-# Merge DB Files off (the adds checked it): the check runs to the summary
-# without a merge.
-click_place 2025 4455 240 390
 key alt+n
 xdotool type --delay 30 "ztdemo"
 key alt+i
@@ -222,11 +229,21 @@ key alt+p
 xdotool type --delay 30 "secret"
 shot filled
 click_place 2040 5700 1600 375
-sleep 3
+sleep 2
+before="$scratch/before-question.png"
+import -window root "$before"
+key Escape
+shot still-active
+# The question stands in the middle of the screen.
+differs "$before" "$last" 200x50+410+350 || fail "Esc during the merge asked nothing"
+[ ! -f "$scratch/cd/data/HRENGD.DB" ] || note "the merge was over before the question"
+key Return # No, the default: the window stays
+wait_until 100 test -f "$scratch/cd/data/HRENGD.DB" || fail "the merge made no HRENGD.DB"
+sleep 2
 shot summary
 script=$(find "$scratch/cd/scripts" -maxdepth 1 -iname '*.LWS' -newer "$scratch/second-start" | head -n 1)
 [ -n "$script" ] || fail "Create Scripts wrote no setup script"
-echo "Create Scripts wrote $script"
+echo "Create Scripts wrote $script, the merge $scratch/cd/data/HRENGD.DB"
 key Return
 key Escape
 wait_until 50 app_ended || fail "the window did not close on Esc"

@@ -16,8 +16,8 @@
 // Automation: objects of another program, created by class name and driven by
 // calling their methods and setting their properties by name. How a class is
 // registered and how its server is spoken to is the system's: see
-// setup/platform/posix/AutomationProtocol.h for the POSIX half. The Windows
-// half has no client yet: there every class counts as not registered.
+// setup/platform/posix/AutomationProtocol.h for the POSIX half; the Windows
+// half is the system's own, the registry's classes and local servers.
 namespace schemagen {
 
 // The numbers of automation errors. A server answers with its own numbers for
@@ -127,9 +127,22 @@ struct AutomationCreation {
 // Creates an object of a registered class: starts its server and waits, at
 // most startLimit, for it to report ready.
 AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context);
-// The same for a server known without its registration file, which is
-// neither read nor written.
-AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
-                                          const AutomationContext& context);
+
+// What a dry run learns of the server a run would register, writing no
+// registration. On POSIX an object of it is created under an in-memory
+// registration and released again. Windows creates objects only through the
+// registry's classes: the object is created when they name this server
+// already; otherwise none is, and the trial says what they name now.
+struct AutomationTrial {
+    enum class Outcome {
+        Answered,           // an object was created, and released again
+        Failed,             // the object could not be created: error
+        NeedsRegistration,  // only a registration of the server would let it be created
+    } outcome = Outcome::Failed;
+    std::optional<AutomationError> error;
+    // NeedsRegistration: the class's registration as it stands, when it has one.
+    std::optional<AutomationRegistration> registered;
+};
+AutomationTrial TryAutomationServer(const AutomationRegistration& server, const AutomationContext& context);
 
 }  // namespace schemagen

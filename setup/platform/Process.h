@@ -58,4 +58,10 @@ struct DetachedStart {
 // program cannot be executed (a missing file, no execute permission, ...).
 DetachedStart StartDetached(const ProcessStart& start);
 
+// Whether StartDetached would start the program, found without running any
+// of it: on POSIX the file is checked as the start checks it; on Windows the
+// system makes the program's process, suspended, and it is ended again
+// before its first instruction. The error is the one the start would meet.
+std::optional<ProcessError> CheckStart(const std::string& program);
+
 }  // namespace schemagen

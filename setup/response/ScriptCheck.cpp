@@ -10,6 +10,7 @@
 #include "setup/merge/MergeParamFile.h"
 #include "setup/platform/FileChecks.h"
 #include "setup/platform/PathStyle.h"
+#include "setup/platform/Process.h"
 #include "setup/platform/StagedFile.h"
 #include "setup/platform/Utf8Paths.h"
 #include "setup/response/BatchHost.h"
@@ -85,34 +86,41 @@ public:
             return false;
         }
 
-        // A run first has the CD's merge program register itself, which
-        // rewrites the registration; a program that cannot start leaves the
-        // one there was. Here the CD's program is started as that
-        // registration would name it, and the registration stays as it is.
+        // A run first has the CD's merge program register itself with
+        // /RegisterOnly, which rewrites the registration; a program that
+        // cannot start leaves the one there was. Here the CD's program is
+        // tried as that registration would name it, and the registration
+        // stays as it is.
         const std::string programPath = MergeProgramPath(state.sourceRoot);
         const std::string program = Utf8FromPath(fs::absolute(PathFromUtf8(programPath)));
-        const std::optional<FileError> startRefusal = StartRefusal(program);
-        std::optional<ProcessError> programStart;
-        if (startRefusal) {
-            programStart = ProcessError{startRefusal->number,
-                                        "Cannot start " + programPath + ": " + startRefusal->text + "."};
+        const std::optional<ProcessError> programStart = CheckStart(programPath);
+        AutomationTrial trial;
+        if (!programStart) {
+            trial = TryAutomationServer(AutomationRegistration{kMergeClassName, program}, automation_);
+        } else {
+            // As in a run: the object comes from the registration there is.
+            const AutomationCreation created = CreateAutomationObject(kMergeClassName, automation_);
+            trial.outcome =
+                created.error ? AutomationTrial::Outcome::Failed : AutomationTrial::Outcome::Answered;
+            trial.error = created.error;
         }
-        const AutomationCreation created =
-            !startRefusal
-                ? CreateAutomationObject(AutomationRegistration{kMergeClassName, program}, automation_)
-                : CreateAutomationObject(kMergeClassName, automation_);
-        if (created.error) {
+        if (trial.outcome == AutomationTrial::Outcome::Failed) {
             host.SetBusyPointer(false);
-            host.ShowMessage(MergeStartErrorMessage(*created.error, programStart));
+            host.ShowMessage(MergeStartErrorMessage(*trial.error, programStart));
             notMade_ = written.mergedFiles;
         } else {
-            std::string server = program;
-            if (startRefusal) {
+            CheckedMerge checked;
+            checked.paramPath = paramPath;
+            checked.serverPath = program;
+            checked.mergedFiles = static_cast<int>(written.reducedWorkList.size());
+            if (programStart) {
                 if (auto found = FindAutomationRegistration(automation_, kMergeClassName, nullptr)) {
-                    server = found->serverPath;
+                    checked.serverPath = found->serverPath;
                 }
             }
-            result_ = CheckedMerge{paramPath, server, static_cast<int>(written.reducedWorkList.size())};
+            checked.answered = trial.outcome == AutomationTrial::Outcome::Answered;
+            if (trial.registered) checked.registeredServer = trial.registered->serverPath;
+            result_ = checked;
         }
         workList = written.reducedWorkList;
         return true;
@@ -202,10 +210,18 @@ std::string ScriptCheck::Report() const {
     }
     if (merge_) {
         report += "== merge a run would start: the DB Merger " + merge_->serverPath +
-                  " (it started and answered) "
-                  "with the parameter file " +
-                  merge_->paramPath + ", " + std::to_string(merge_->mergedFiles) +
+                  (merge_->answered ? " (it started and answered)" : " (the system can start it)") +
+                  " with the parameter file " + merge_->paramPath + ", " +
+                  std::to_string(merge_->mergedFiles) +
                   (merge_->mergedFiles == 1 ? " merged data file" : " merged data files") + "\n";
+        if (!merge_->answered) {
+            report += std::string("== it was not started: its class ") + kMergeClassName +
+                      " comes only through the registry, which a run has it write with /RegisterOnly and "
+                      "--check leaves as it is; the class is " +
+                      (merge_->registeredServer ? "registered now for " + *merge_->registeredServer
+                                                : std::string("not registered now")) +
+                      "\n";
+        }
     }
     report += "== --check wrote nothing\n";
     return report;

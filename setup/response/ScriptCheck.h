@@ -70,8 +70,13 @@ private:
 
 struct CheckedMerge {
     std::string paramPath;   // the merge parameter file a run would write
-    std::string serverPath;  // the DB Merger that started and answered
+    std::string serverPath;  // the DB Merger a run would drive
     int mergedFiles = 0;     // the merged data files the script then imports
+    // Whether it started and answered. On Windows it is started only when the
+    // registry names it already; otherwise the system was found able to start
+    // it, and registeredServer is what the registry names now, if anything.
+    bool answered = true;
+    std::optional<std::string> registeredServer;
 };
 
 // Create Scripts as --check runs it: the command itself, with its checks and
@@ -79,7 +84,8 @@ struct CheckedMerge {
 // moment, and no merge started. The command's writer forms the setup script
 // into a ScriptOutline. With Merge DB Files the parameter file is formed in
 // memory with its source files checked, and the DB Merger a run would start
-// is started and released without a merge.
+// is started and released without a merge (on Windows only when the registry
+// names it already, see TryAutomationServer).
 class ScriptCheck final : public CreateScriptsStandIn {
 public:
     explicit ScriptCheck(AutomationContext automation);

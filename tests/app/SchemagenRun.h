@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -36,11 +38,14 @@ inline bool IsIsolatedVariable(std::string_view name) {
 
 // Runs the built schemagen with the arguments, the variables given (on top of
 // the test's environment less the isolated ones; an empty value unsets) and
-// the text as its standard input.
+// the text as its standard input; a run that lasts longer than the hang
+// limit, when there is one, is ended and reported as hung.
 inline ProgramResult RunSchemagen(const std::vector<std::string>& arguments,
                                   const std::map<std::string, std::string>& variables,
-                                  const std::string& input) {
-    ProgramRun run{.program = SCHEMAGEN_PATH, .arguments = arguments, .standardInput = input};
+                                  const std::string& input,
+                                  std::optional<std::chrono::seconds> hangLimit = {}) {
+    ProgramRun run{
+        .program = SCHEMAGEN_PATH, .arguments = arguments, .standardInput = input, .hangLimit = hangLimit};
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string_view entry(*e);
         const std::size_t equals = entry.find('=');

@@ -11,11 +11,15 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace ztdfm {
 namespace {
@@ -203,8 +207,20 @@ bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>&
     return true;
 }
 
-MergeOutcome MergeParameterFile(const std::string& paramFile, bool failMerge, bool noMerge,
-                                const std::atomic<bool>& stop) {
+namespace {
+
+struct MergeOutcome {
+    enum class State { Done, Stopped, Failed } state = State::Done;
+    std::string log;      // the log's text so far
+    std::string logPath;  // where a failure's log goes; empty when the log itself is what failed
+    std::string why;      // a failure's reason
+};
+
+// Reads and checks the parameter file, merges (nothing with `noMerge`; a
+// failure with `failMerge`) and writes the log named in it, which begins
+// with `header`.
+MergeOutcome MergeParameterFile(const std::string& paramFile, const std::string& header, bool failMerge,
+                                bool noMerge, const std::atomic<bool>& stop) {
     MergeOutcome outcome;
     const auto failed = [&](std::string logPath, std::string why) {
         outcome.state = MergeOutcome::State::Failed;
@@ -212,7 +228,7 @@ MergeOutcome MergeParameterFile(const std::string& paramFile, bool failMerge, bo
         outcome.why = std::move(why);
         return outcome;
     };
-    outcome.log = "ZTDFM merge log\nParameter file: " + paramFile + "\n";
+    outcome.log = header;
     std::ifstream in(paramFile, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -238,10 +254,69 @@ MergeOutcome MergeParameterFile(const std::string& paramFile, bool failMerge, bo
     return outcome;
 }
 
-void WriteFailureLog(const MergeOutcome& failed) {
-    if (failed.logPath.empty()) return;
-    std::ofstream out(failed.logPath, std::ios::binary | std::ios::trunc);
-    out << failed.log << "Error: " << failed.why << "\nThe merge has failed.\n";
+// Writes a failed merge's log, ending with the reason, and ends the program.
+// Only standard error is flushed: flushing every stream could wait for a lock
+// that another thread holds on standard input while it waits for a request.
+[[noreturn]] void FailMerge(const MergeOutcome& failed) {
+    if (!failed.logPath.empty()) {
+        std::ofstream out(failed.logPath, std::ios::binary | std::ios::trunc);
+        out << failed.log << "Error: " << failed.why << "\nThe merge has failed.\n";
+    }
+    std::cerr << "ztdfm: the merge has failed: " << failed.why << std::endl;
+    std::_Exit(1);
+}
+
+}  // namespace
+
+MergeRun::MergeRun(const Switches& switches, Completion complete)
+    : switches_(switches), complete_(std::move(complete)) {}
+
+MergeRun::~MergeRun() {
+    Stop();
+}
+
+void MergeRun::Start(std::string paramFile, std::int32_t windowHandle, std::int32_t buttonHandle) {
+    worker_ = std::thread([this, paramFile = std::move(paramFile), windowHandle, buttonHandle] {
+        Run(paramFile, windowHandle, buttonHandle);
+    });
+}
+
+void MergeRun::Answered() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (answered_) return;
+        answered_ = true;
+    }
+    wake_.notify_all();
+}
+
+void MergeRun::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+void MergeRun::Run(const std::string& paramFile, std::int32_t windowHandle, std::int32_t buttonHandle) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return answered_ || stop_.load(); });
+        if (switches_.delayMs > 0) {
+            wake_.wait_for(lock, std::chrono::milliseconds(switches_.delayMs),
+                           [this] { return stop_.load(); });
+        }
+    }
+    if (stop_) return;
+    const std::string header = "ZTDFM merge log\nParameter file: " + paramFile +
+                               "\nWindow handle: " + std::to_string(windowHandle) +
+                               "\nCompletion button: " + std::to_string(buttonHandle) + "\n";
+    const MergeOutcome merged =
+        MergeParameterFile(paramFile, header, SameSwitch(switches_.fail, "Merge"), switches_.noMerge, stop_);
+    if (merged.state == MergeOutcome::State::Failed) FailMerge(merged);
+    if (merged.state == MergeOutcome::State::Stopped || switches_.neverComplete) return;
+    complete_(buttonHandle, switches_.clicks);
 }
 
 }  // namespace ztdfm

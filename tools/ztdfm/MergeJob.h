@@ -1,10 +1,17 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "tools/ztdfm/Switches.h"
 
 namespace ztdfm {
 
@@ -38,20 +45,41 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& folder, const
 // is set. False with the reason in *error when a file cannot be read or written.
 bool RunMergeJob(const MergeJob& job, std::string& log, const std::atomic<bool>& stop, std::string* error);
 
-struct MergeOutcome {
-    enum class State { Done, Stopped, Failed } state = State::Done;
-    std::string log;      // the log's text so far
-    std::string logPath;  // where a failure's log goes; empty when the log itself is what failed
-    std::string why;      // a failure's reason
+// A merge as RunMerge starts it, on a thread of its own. It begins once
+// RunMerge's answer has gone to the client (Answered), so that a merge that
+// fails at once cannot end the program before the client has its answer;
+// then it waits the test switches' delay, reads and checks the parameter
+// file, merges, writes the log named in it (with the window handles it was
+// given) and reports its end to `complete` with the completion button's
+// handle and how many clicks the switches ask for. A merge that fails writes
+// its log and ends the program; one stopped because the client has gone
+// ends quietly.
+class MergeRun {
+public:
+    using Completion = std::function<void(std::int32_t buttonHandle, long clicks)>;
+
+    MergeRun(const Switches& switches, Completion complete);
+    ~MergeRun();
+    MergeRun(const MergeRun&) = delete;
+    MergeRun& operator=(const MergeRun&) = delete;
+
+    bool Running() const { return worker_.joinable(); }
+    void Start(std::string paramFile, std::int32_t windowHandle, std::int32_t buttonHandle);
+    // RunMerge's answer has gone to the client: the merge may go on.
+    void Answered();
+    // The client has gone: aborts what is left of the merge and waits for it.
+    void Stop();
+
+private:
+    void Run(const std::string& paramFile, std::int32_t windowHandle, std::int32_t buttonHandle);
+
+    const Switches& switches_;
+    Completion complete_;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::atomic<bool> stop_{false};
+    bool answered_ = false;  // guarded by mutex_
 };
-
-// The merge of a parameter file, as a RunMerge starts it: reads and checks
-// the file, merges (nothing with `noMerge`; a failure with `failMerge`) and
-// writes the log named in it.
-MergeOutcome MergeParameterFile(const std::string& paramFile, bool failMerge, bool noMerge,
-                                const std::atomic<bool>& stop);
-
-// Writes a failed merge's log, ending with the reason, where the outcome says.
-void WriteFailureLog(const MergeOutcome& failed);
 
 }  // namespace ztdfm

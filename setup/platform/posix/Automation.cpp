@@ -482,17 +482,11 @@ posix::LineReader::Status PipeAutomationObject::ReadReady(std::string& line, std
     return replyReader_.ReadLine(replies_.Get(), line, posix::Clock::now() + limit, error);
 }
 
-AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context) {
-    AutomationError error;
-    const std::optional<AutomationRegistration> registration =
-        FindAutomationRegistration(context, className, &error);
-    if (!registration) return AutomationCreation{nullptr, error};
-    return CreateAutomationObject(AutomationRegistration{std::string(className), registration->serverPath},
-                                  context);
-}
+namespace {
 
-AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
-                                          const AutomationContext& context) {
+// Starts the server and waits, at most startLimit, for it to report ready.
+AutomationCreation CreateObjectOfServer(const AutomationRegistration& registration,
+                                        const AutomationContext& context) {
     AutomationCreation result;
     const std::string& name = registration.className;
     const auto cannotStart = [&](const std::string& why) {
@@ -545,6 +539,27 @@ AutomationCreation CreateAutomationObject(const AutomationRegistration& registra
         result.error = cannotStart("ended before it was ready.");
     }
     return result;  // releasing the object ends and reaps the server
+}
+
+}  // namespace
+
+AutomationCreation CreateAutomationObject(std::string_view className, const AutomationContext& context) {
+    AutomationError error;
+    const std::optional<AutomationRegistration> registration =
+        FindAutomationRegistration(context, className, &error);
+    if (!registration) return AutomationCreation{nullptr, error};
+    return CreateObjectOfServer(AutomationRegistration{std::string(className), registration->serverPath},
+                                context);
+}
+
+// A server known by its path is started under an in-memory registration:
+// no file of the registrations is read or written.
+AutomationTrial TryAutomationServer(const AutomationRegistration& server, const AutomationContext& context) {
+    AutomationTrial trial;
+    const AutomationCreation created = CreateObjectOfServer(server, context);
+    trial.outcome = created.error ? AutomationTrial::Outcome::Failed : AutomationTrial::Outcome::Answered;
+    trial.error = created.error;
+    return trial;  // the object goes, and its server with it
 }
 
 std::string FormatAutomationValue(const AutomationValue& value) {

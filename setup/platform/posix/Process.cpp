@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "setup/platform/FileChecks.h"
 #include "setup/platform/posix/PosixPipes.h"
 
 namespace schemagen {
@@ -60,6 +61,12 @@ DetachedStart StartDetached(const ProcessStart& start) {
     }
     result.process = DetachedProcess(spawned.pid, SystemHandle(watch->read.Release()));
     return result;
+}
+
+std::optional<ProcessError> CheckStart(const std::string& program) {
+    const std::optional<FileError> refusal = StartRefusal(program);
+    if (!refusal) return std::nullopt;
+    return ProcessError{refusal->number, "Cannot start " + program + ": " + refusal->text + "."};
 }
 
 }  // namespace schemagen

@@ -94,6 +94,26 @@ bool SetDefaultValue(HKEY root, const std::wstring& subKey, const std::wstring& 
     return result == ERROR_SUCCESS;
 }
 
+// Whether two paths name one file, whatever their form (long or short
+// names, case, a relative part).
+bool SameFile(const std::string& a, const std::string& b) {
+    const auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
+        HANDLE file =
+            ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+        BY_HANDLE_FILE_INFORMATION info{};
+        const BOOL known = ::GetFileInformationByHandle(file, &info);
+        ::CloseHandle(file);
+        if (!known) return std::nullopt;
+        return info;
+    };
+    const auto x = identity(a);
+    const auto y = identity(b);
+    return x && y && x->dwVolumeSerialNumber == y->dwVolumeSerialNumber &&
+           x->nFileIndexHigh == y->nFileIndexHigh && x->nFileIndexLow == y->nFileIndexLow;
+}
+
 // A VARIANT cleared when it goes.
 struct Variant {
     VARIANT v;
@@ -474,11 +494,21 @@ AutomationCreation CreateAutomationObject(std::string_view className, const Auto
     return creation;
 }
 
-AutomationCreation CreateAutomationObject(const AutomationRegistration& registration,
-                                          const AutomationContext& context) {
-    // Known without its registration, the server still has no client to
-    // start it here.
-    return CreateAutomationObject(registration.className, context);
+// The object comes only through the registry's classes, which a dry run
+// must not write: it is created when they name this server already.
+AutomationTrial TryAutomationServer(const AutomationRegistration& server, const AutomationContext& context) {
+    AutomationTrial trial;
+    std::optional<AutomationRegistration> registered =
+        FindAutomationRegistration(context, server.className, nullptr);
+    if (!registered || !SameFile(registered->serverPath, server.serverPath)) {
+        trial.outcome = AutomationTrial::Outcome::NeedsRegistration;
+        trial.registered = std::move(registered);
+        return trial;
+    }
+    const AutomationCreation created = CreateAutomationObject(server.className, context);
+    trial.outcome = created.error ? AutomationTrial::Outcome::Failed : AutomationTrial::Outcome::Answered;
+    trial.error = created.error;
+    return trial;  // the object goes, and its server with it
 }
 
 }  // namespace schemagen

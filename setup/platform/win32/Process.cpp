@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "setup/platform/FileChecks.h"
 #include "setup/platform/win32/CommandLineText.h"
 #include "setup/platform/win32/Utf16.h"
 
@@ -23,11 +24,19 @@ bool DetachedProcess::WaitForExit(std::chrono::milliseconds limit) {
     return true;
 }
 
+namespace {
+
+ProcessError CannotStart(const std::string& program, const FileError& error) {
+    return ProcessError{error.number, "Cannot start " + program + ": " + error.text + "."};
+}
+
+}  // namespace
+
 DetachedStart StartDetached(const ProcessStart& start) {
     DetachedStart result;
     const auto fail = [&](const FileError& error) {
         DetachedStart failed;
-        failed.error = ProcessError{error.number, "Cannot start " + start.program + ": " + error.text + "."};
+        failed.error = CannotStart(start.program, error);
         return failed;
     };
     // Its standard streams on the null device, inherited by it alone.
@@ -58,6 +67,26 @@ DetachedStart StartDetached(const ProcessStart& start) {
     result.process = DetachedProcess(static_cast<int>(process.dwProcessId),
                                      SystemHandle(reinterpret_cast<std::intptr_t>(process.hProcess)));
     return result;
+}
+
+std::optional<ProcessError> CheckStart(const std::string& program) {
+    if (const std::optional<FileError> refusal = StartRefusal(program)) return CannotStart(program, *refusal);
+    std::wstring path = win32::Widen(program);
+    std::wstring commandLine = win32::CommandLineArgument(path);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // Suspended, the process has run nothing of the program yet: the system
+    // has only checked and mapped it.
+    if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+        return CannotStart(program, win32::LastError());
+    }
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return std::nullopt;
 }
 
 }  // namespace schemagen

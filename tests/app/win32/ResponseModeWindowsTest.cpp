@@ -9,12 +9,13 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/app/SchemagenRun.h"
 #include "tests/app/ScriptTexts.h"
-#include "tests/support/TempDir.h"
+#include "tests/app/win32/WindowsCdFixture.h"
 
 namespace schemagen {
 namespace {
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing::ProgramResult;
 using testing::ReadFile;
-
-constexpr const wchar_t* kToolSetKey = L"Software\\Zentrik\\Framekit\\Release7\\ZTTOOLS";
 
 // The run-time library writes standard output in text mode: CR LF.
 std::string InTextMode(const std::string& text) {
@@ -36,38 +35,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
-class WindowsResponseMode : public ::testing::Test {
+class WindowsResponseMode : public ::testing::Test, public testing::WindowsCdFixture {
 protected:
-    WindowsResponseMode() {
-        fs::copy(fs::path(SCHEMAGEN_SOURCE_DIR) / "examples/cd", Cd(), fs::copy_options::recursive);
-        fs::create_directories(Temp());
-        env = {{"TEMP", Temp().string()},
-               {"TMP", Temp().string()},
-               {"APPDATA", (root.path() / "appdata").string()}};
-        RemoveToolSet();
-    }
-    ~WindowsResponseMode() override { RemoveToolSet(); }
-
-    fs::path Cd() const { return root.path() / "cd"; }
-    fs::path Temp() const { return root.path() / "temp"; }
-
-    // The installed tool set's key with values of the types given.
-    void InstallToolSet(const std::map<std::wstring, std::pair<DWORD, std::wstring>>& values) const {
-        HKEY key = nullptr;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, kToolSetKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                                    nullptr),
-                  ERROR_SUCCESS);
-        for (const auto& [name, typed] : values) {
-            const auto& [type, text] = typed;
-            ASSERT_EQ(
-                ::RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-                ERROR_SUCCESS);
-        }
-        ::RegCloseKey(key);
-    }
-    static void RemoveToolSet() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kToolSetKey); }
-
     // schemagen.exe "<cd>\setup\setup.inf" /S --response <file>, then the options.
     ProgramResult RunResponse(const std::string& response, const std::vector<std::string>& more = {},
                               const std::string& input = "") {
@@ -97,13 +66,10 @@ protected:
         }
         return testing::WithoutDate(std::move(script));
     }
-
-    testing::TempDir root;
-    std::map<std::string, std::string> env;
 };
 
 TEST_F(WindowsResponseMode, WritesTheSampleScriptOfThePosixBuildWithThePlatformFromTheRegistry) {
-    InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}, {L"DBName", {REG_SZ, L"HRDEMO"}}});
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}, {L"DBName", {REG_SZ, L"HRDEMO"}}}));
     const ProgramResult run = RunResponse(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
 
     EXPECT_EQ(run.status, 0) << run.err;
@@ -132,7 +98,9 @@ TEST_F(WindowsResponseMode, WritesTheSampleScriptOfThePosixBuildWithThePlatformF
 TEST_F(WindowsResponseMode, AKeyWithoutAPlainStringGivesNoPlatform) {
     for (const bool installed : {false, true}) {
         SCOPED_TRACE(installed ? "an expandable string" : "no key");
-        if (installed) InstallToolSet({{L"DBType", {REG_EXPAND_SZ, L"ORACLE"}}});
+        if (installed) {
+            ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_EXPAND_SZ, L"ORACLE"}}}));
+        }
         const ProgramResult run = RunResponse(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_THAT(run.err, HasSubstr("Platform"));
@@ -145,7 +113,7 @@ TEST_F(WindowsResponseMode, AKeyWithoutAPlainStringGivesNoPlatform) {
 // field, and nothing is written.
 TEST_F(WindowsResponseMode, WritesTheCodePagesBytesAndRefusesWhatItCannotHold) {
     ASSERT_EQ(::GetACP(), 1252U) << "the test's characters are chosen for code page 1252";
-    InstallToolSet({{L"DBType", {REG_SZ, L"INFORMIX"}}});
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"INFORMIX"}}}));
     const std::string setup =
         "[Setup]\nApplications=PY-ENG\nMergeDbFiles=0\n[Parameters]\nAccessPassword=x\n";
 
@@ -169,7 +137,7 @@ TEST_F(WindowsResponseMode, TakesTheShortFormOfAStartPathWithABlank) {
     const std::string response = SampleWithoutPlatform();
     const fs::path spaced = root.path() / "product cd";
     fs::rename(Cd(), spaced);
-    InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}});
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}}));
     const std::vector<std::string> arguments{(spaced / "setup" / "setup.inf").string(), "/S", "--response",
                                              root.Write("run.rsp", response).string(), "--password-stdin"};
     const ProgramResult run = testing::RunSchemagen(arguments, env, "Demo-Pass\n");
@@ -188,35 +156,17 @@ TEST_F(WindowsResponseMode, TakesTheShortFormOfAStartPathWithABlank) {
 // every case starts without one and leaves none.
 class WindowsResponseMerge : public WindowsResponseMode {
 protected:
-    WindowsResponseMerge() {
-        ForgetTheClass();
-        InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}});
+    void SetUp() override {
+        ForgetMergeClass();
+        ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}}));
     }
-    ~WindowsResponseMerge() override { ForgetTheClass(); }
+    void TearDown() override { ForgetMergeClass(); }
 
-    static void ForgetTheClass() {
-        for (HKEY classes : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            wchar_t classId[64] = L"";
-            DWORD size = sizeof classId;
-            if (::RegGetValueW(classes, L"Software\\Classes\\ZTDFM.Document\\CLSID", nullptr, RRF_RT_REG_SZ,
-                               nullptr, classId, &size) == ERROR_SUCCESS) {
-                ::RegDeleteTreeW(classes, (std::wstring(L"Software\\Classes\\CLSID\\") + classId).c_str());
-            }
-            ::RegDeleteTreeW(classes, L"Software\\Classes\\ZTDFM.Document");
-        }
-    }
-
-    void PlaceMergeProgram() const {
-        const fs::path program = Cd() / "bin" / "client" / "winx86" / "ztdfm.exe";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(ZTDFM_PATH, program, fs::copy_options::overwrite_existing);
-    }
-
+    static constexpr const char* kMergeResponse =
+        "[Setup]\nPlatform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"
+        "[Parameters]\nAccessPassword=x\n";
     ProgramResult RunMerge(const std::vector<std::string>& more = {}) {
-        return RunResponse(
-            "[Setup]\nPlatform=ORACLE\nKind=Demo\nApplications=PY-FRA,PY-ENG\nMergeDbFiles=1\n"
-            "[Parameters]\nAccessPassword=x\n",
-            more);
+        return RunResponse(kMergeResponse, more);
     }
 
     static std::string Lines(const std::string& text) { return testing::ReplaceAll(text, "\r\n", "\n"); }
@@ -282,6 +232,186 @@ TEST_F(WindowsResponseMerge, AServerMissingOnTheCdCannotStart) {
     EXPECT_THAT(err, HasSubstr("The CD's DB Merger belongs there: run with /RegisterOnly"));
     EXPECT_TRUE(fs::exists(Cd() / "scripts" / "HRDMOORA.LWS"));
 }
+
+// Every key and value below a key of the registry: its path, then each
+// value's name, type and bytes.
+std::map<std::wstring, std::string> RegistryTree(HKEY root, const std::wstring& path) {
+    std::map<std::wstring, std::string> tree;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return tree;
+    tree[path] = "key";
+    std::vector<std::wstring> subKeys;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD nameSize = 16384;
+        DWORD type = 0;
+        std::vector<BYTE> data(1 << 16);
+        auto dataSize = static_cast<DWORD>(data.size());
+        const LONG read = ::RegEnumValueW(key, i, name, &nameSize, nullptr, &type, data.data(), &dataSize);
+        if (read != ERROR_SUCCESS) break;
+        tree[path + L"\\:" + name] =
+            std::to_string(type) + " " + std::string(data.begin(), data.begin() + dataSize);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameSize = 256;
+        if (::RegEnumKeyExW(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subKeys.emplace_back(name);
+    }
+    ::RegCloseKey(key);
+    for (const std::wstring& sub : subKeys) tree.merge(RegistryTree(root, path + L"\\" + sub));
+    return tree;
+}
+
+// What a run may write of the registry: the user's software, the machine's
+// classes; less Wine's own settings, which the windows of tests running
+// beside this one change.
+std::map<std::wstring, std::string> RegistryNow() {
+    std::map<std::wstring, std::string> now = RegistryTree(HKEY_CURRENT_USER, L"Software");
+    std::erase_if(now, [](const auto& entry) { return entry.first.starts_with(L"Software\\Wine\\"); });
+    for (auto& [path, value] : RegistryTree(HKEY_LOCAL_MACHINE, L"Software\\Classes"))
+        now[L"HKLM\\" + path] = std::move(value);
+    return now;
+}
+
+// Every file and folder below a folder, with the files' content.
+std::map<std::string, std::string> FolderTree(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        tree[fs::relative(entry.path(), root).string()] =
+            entry.is_regular_file() ? ReadFile(entry.path()) : "";
+    return tree;
+}
+
+// The names whose entries differ between two trees.
+template <typename Key>
+std::vector<Key> Changed(const std::map<Key, std::string>& before, const std::map<Key, std::string>& after) {
+    std::vector<Key> changed;
+    for (const auto& [name, value] : before) {
+        const auto now = after.find(name);
+        if (now == after.end() || now->second != value) changed.push_back(name);
+    }
+    for (const auto& [name, value] : after) {
+        if (!before.contains(name)) changed.push_back(name);
+    }
+    return changed;
+}
+
+// The merge class's registration before --check.
+enum class Registered { None, TheCdsProgram, AnotherProgram, NotAProgram };
+
+struct MergeCheckCase {
+    const char* name;
+    Registered registered;
+    int status;
+};
+
+void PrintTo(const MergeCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowsMergeCheck : public WindowsResponseMerge, public ::testing::WithParamInterface<MergeCheckCase> {
+protected:
+    // ztdfm.exe /RegisterOnly, as a run starts it.
+    static void Register(const fs::path& program) {
+        const ProgramResult registered =
+            testing::RunProgram({.program = program.string(), .arguments = {"/RegisterOnly"}});
+        ASSERT_EQ(registered.status, 0) << registered;
+    }
+
+    static std::string Lower(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+};
+
+// --check with Merge DB Files writes nothing, the registry included, where
+// the run would register the CD's DB Merger: it drives the DB Merger only
+// when the registry names the CD's own already, and otherwise says that the
+// system can start it and what the registry names now. It ends as the run.
+TEST_P(WindowsMergeCheck, LeavesTheRegistryAndTheFoldersAsTheyWereAndEndsAsTheRun) {
+    const MergeCheckCase& c = GetParam();
+    PlaceMergeProgram();
+    const fs::path other = root.path() / "elsewhere" / "ztdfm.exe";
+    switch (c.registered) {
+        case Registered::TheCdsProgram:
+            Register(MergeProgram());
+            break;
+        case Registered::AnotherProgram:
+            fs::create_directories(other.parent_path());
+            fs::copy_file(ZTDFM_PATH, other);
+            Register(other);
+            break;
+        case Registered::NotAProgram:
+            root.Write("cd/bin/client/winx86/ztdfm.exe", "not a program\r\n");
+            break;
+        case Registered::None:
+            break;
+    }
+    ASSERT_FALSE(HasFailure());
+
+    // The run's response file is there before, as every run writes it anew.
+    root.Write("run.rsp", kMergeResponse);
+    const auto registryBefore = RegistryNow();
+    const auto foldersBefore = FolderTree(root.path());
+    // What the snapshot holds: the tool set's key, and the class where a run registers it.
+    ASSERT_TRUE(registryBefore.contains(std::wstring(kToolSetKey) + L"\\:DBType"));
+    EXPECT_EQ(registryBefore.contains(L"HKLM\\Software\\Classes\\ZTDFM.Document\\CLSID\\:"),
+              c.registered == Registered::TheCdsProgram || c.registered == Registered::AnotherProgram);
+    const ProgramResult checked = RunMerge({"--check"});
+    EXPECT_THAT(Changed(registryBefore, RegistryNow()), ::testing::IsEmpty())
+        << "--check changed the registry";
+    EXPECT_THAT(Changed(foldersBefore, FolderTree(root.path())), ::testing::IsEmpty())
+        << "--check changed a folder";
+
+    const ProgramResult run = RunMerge();
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(checked.status, run.status) << checked.err;
+    // The run's messages less those of its wait for the merge, which --check does not wait for.
+    std::string runErr;
+    std::istringstream runLines(Lines(run.err));
+    for (std::string line; std::getline(runLines, line);) {
+        if (!line.starts_with("schemagen: waiting for the DB Merger") &&
+            !line.starts_with("schemagen: the wait for the DB Merger"))
+            runErr += line + "\n";
+    }
+    EXPECT_EQ(Lines(checked.err), runErr);
+
+    const std::string report = Lower(Lines(checked.out));
+    if (c.status != 0) {
+        EXPECT_THAT(Lower(checked.err), HasSubstr(Lower("Cannot start " + MergeProgram().string())));
+        EXPECT_EQ(report.find("== merge a run would start"), std::string::npos);
+        return;
+    }
+    const std::string merge = Lower("== merge a run would start: the DB Merger " + MergeProgram().string());
+    const std::string param =
+        Lower(" with the parameter file " + (Temp() / "datfiles.txt").string() + ", 2 merged data files\n");
+    if (c.registered == Registered::TheCdsProgram) {
+        EXPECT_THAT(report, HasSubstr(merge + " (it started and answered)" + param));
+        EXPECT_THAT(report, ::testing::Not(HasSubstr("it was not started")));
+    } else {
+        EXPECT_THAT(report, HasSubstr(merge + " (the system can start it)" + param));
+        EXPECT_THAT(report,
+                    HasSubstr(Lower(
+                        "== it was not started: its class ZTDFM.Document comes only through the "
+                        "registry, which a run has it write with /RegisterOnly and --check leaves as "
+                        "it is; the class is " +
+                        (c.registered == Registered::AnotherProgram ? "registered now for " + other.string()
+                                                                    : std::string("not registered now")) +
+                        "\n")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsMergeCheck,
+    ::testing::Values(MergeCheckCase{"NotRegistered", Registered::None, 0},
+                      MergeCheckCase{"RegisteredForTheCdsProgram", Registered::TheCdsProgram, 0},
+                      MergeCheckCase{"RegisteredForAnotherProgram", Registered::AnotherProgram, 0},
+                      // The system refuses to start it, as the run's
+                      // /RegisterOnly start finds.
+                      MergeCheckCase{"NotAProgram", Registered::NotAProgram, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsResponseMode, EndsAtOnceWithoutATemporaryFolder) {
     env = {{"APPDATA", (root.path() / "appdata").string()}};

@@ -26,22 +26,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "tools/ztdfm/MergeJob.h"
 #include "tools/ztdfm/Switches.h"
@@ -126,88 +116,23 @@ int Register(const char* argv0, const Switches& switches) {
 
 // ---------------------------------------------------------------- the merge
 
-class Merger {
-public:
-    Merger(const Switches& switches, int notifications)
-        : switches_(switches), notifications_(notifications) {}
-    ~Merger() { Stop(); }
-
-    bool Running() const { return worker_.joinable(); }
-
-    void Start(std::string paramFile, std::int32_t buttonHandle) {
-        worker_ = std::thread(
-            [this, paramFile = std::move(paramFile), buttonHandle] { Run(paramFile, buttonHandle); });
-    }
-
-    // RunMerge's answer is written: the merge may go on. Until then it waits,
-    // so that a merge that fails at once cannot end the program before the
-    // client has its answer.
-    void Answered() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (answered_) return;
-            answered_ = true;
-        }
-        wake_.notify_all();
-    }
-
-    // The client has gone: abort what is left of the merge.
-    void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
-    }
-
-private:
-    [[noreturn]] static void Fail(const MergeOutcome& failed) {
-        WriteFailureLog(failed);
-        // Only stderr is flushed: flushing every stream would wait for the lock
-        // that the main thread holds on stdin while it waits for a request.
-        std::cerr << "ztdfm: the merge has failed: " << failed.why << std::endl;
-        _exit(1);
-    }
-
-    void Run(const std::string& paramFile, std::int32_t buttonHandle) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return answered_ || stop_.load(); });
-        }
-        if (switches_.delayMs > 0) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(switches_.delayMs),
-                           [this] { return stop_.load(); });
-        }
-        if (stop_) return;
-        const MergeOutcome merged =
-            MergeParameterFile(paramFile, SameSwitch(switches_.fail, "Merge"), switches_.noMerge, stop_);
-        if (merged.state == MergeOutcome::State::Failed) Fail(merged);
-        if (merged.state == MergeOutcome::State::Stopped) return;
-        if (switches_.neverComplete || notifications_ < 0) return;
-        // Several clicks go in one write, so that the client reads them together.
-        std::string clicks;
-        for (long i = 0; i < switches_.clicks; ++i)
-            clicks += "EVENT Click " + std::to_string(buttonHandle) + "\n";
-        WriteAllTo(notifications_, clicks);
-    }
-
-    const Switches& switches_;
-    int notifications_;
-    std::thread worker_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::atomic<bool> stop_{false};
-    bool answered_ = false;  // guarded by mutex_
-};
+// The end of a merge: the clicks as notification lines, several in one write
+// so that the client reads them together.
+MergeRun::Completion ClickThrough(int notifications) {
+    return [notifications](std::int32_t buttonHandle, long clicks) {
+        if (notifications < 0) return;
+        std::string lines;
+        for (long i = 0; i < clicks; ++i) lines += "EVENT Click " + std::to_string(buttonHandle) + "\n";
+        WriteAllTo(notifications, lines);
+    };
+}
 
 // ---------------------------------------------------------------- the object
 
 class Document {
 public:
     Document(const Switches& switches, int notifications)
-        : switches_(switches), merger_(switches, notifications) {}
+        : switches_(switches), merger_(switches, ClickThrough(notifications)) {}
 
     // The reply line to a request, without its line end.
     std::string Answer(const Request& request) {
@@ -259,7 +184,7 @@ private:
                          "Set ButtonHandle before RunMerge: the end of the merge is reported by its click.");
         }
         if (merger_.Running()) return Error(request, kServerFailure, "A merge is already running.");
-        merger_.Start(paramFile_, *buttonHandle_);
+        merger_.Start(paramFile_, windowHandle_.value_or(0), *buttonHandle_);
         return Ok(request);
     }
 
@@ -273,7 +198,7 @@ private:
     std::string paramFile_;
     std::optional<std::int32_t> windowHandle_;
     std::optional<std::int32_t> buttonHandle_;
-    Merger merger_;
+    MergeRun merger_;
 };
 
 int Serve(const Switches& switches) {

@@ -27,19 +27,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "tools/ztdfm/MergeJob.h"
 #include "tools/ztdfm/Switches.h"
@@ -52,7 +44,7 @@ constexpr const wchar_t* kClassIdText = L"{96DDB222-C335-462D-98DC-9D8CDDD520E9}
 constexpr CLSID kClassId = {0x96ddb222, 0xc335, 0x462d, {0x98, 0xdc, 0x9d, 0x8c, 0xdd, 0xd5, 0x20, 0xe9}};
 // The server's own failures, as the POSIX stand-in numbers them.
 constexpr WORD kServerFailure = 1005;
-constexpr UINT kStartMergeMessage = WM_APP + 1;
+constexpr UINT kAnsweredMessage = WM_APP + 1;
 
 std::wstring Widen(std::string_view text) {
     if (text.empty()) return {};
@@ -135,60 +127,12 @@ int Register(const Switches& switches) {
 
 // ---------------------------------------------------------------- the merge
 
-class Merger {
-public:
-    explicit Merger(const Switches& switches) : switches_(switches) {}
-    ~Merger() { Stop(); }
-    Merger(const Merger&) = delete;
-    Merger& operator=(const Merger&) = delete;
-
-    bool Running() const { return worker_.joinable(); }
-
-    void Start(std::string paramFile, std::int32_t buttonHandle) {
-        worker_ = std::thread(
-            [this, paramFile = std::move(paramFile), buttonHandle] { Run(paramFile, buttonHandle); });
-    }
-
-    // The client has gone: abort what is left of the merge.
-    void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
-    }
-
-private:
-    [[noreturn]] static void Fail(const MergeOutcome& failed) {
-        WriteFailureLog(failed);
-        std::cerr << "ztdfm: the merge has failed: " << failed.why << std::endl;
-        ::ExitProcess(1);
-    }
-
-    void Run(const std::string& paramFile, std::int32_t buttonHandle) {
-        if (switches_.delayMs > 0) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait_for(lock, std::chrono::milliseconds(switches_.delayMs),
-                           [this] { return stop_.load(); });
-        }
-        if (stop_) return;
-        const MergeOutcome merged =
-            MergeParameterFile(paramFile, SameSwitch(switches_.fail, "Merge"), switches_.noMerge, stop_);
-        if (merged.state == MergeOutcome::State::Failed) Fail(merged);
-        if (merged.state == MergeOutcome::State::Stopped) return;
-        if (switches_.neverComplete) return;
-        // A handle of another process's window: 32 bits are all it has.
-        const HWND button = reinterpret_cast<HWND>(static_cast<std::intptr_t>(buttonHandle));
-        for (long i = 0; i < switches_.clicks; ++i) ::PostMessageW(button, BM_CLICK, 0, 0);
-    }
-
-    const Switches& switches_;
-    std::thread worker_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::atomic<bool> stop_{false};
-};
+// The end of a merge: BM_CLICK posted to the button it was given, a handle of
+// another process's window, of which 32 bits are all there is.
+void ClickButton(std::int32_t buttonHandle, long clicks) {
+    const HWND button = reinterpret_cast<HWND>(static_cast<std::intptr_t>(buttonHandle));
+    for (long i = 0; i < clicks; ++i) ::PostMessageW(button, BM_CLICK, 0, 0);
+}
 
 // ---------------------------------------------------------------- the object
 
@@ -219,7 +163,7 @@ std::string NameOf(DISPID id) {
 class Document final : public IDispatch {
 public:
     Document(const Switches& switches, DWORD threadId)
-        : switches_(switches), threadId_(threadId), merger_(switches) {}
+        : switches_(switches), threadId_(threadId), merger_(switches, &ClickButton) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) return E_POINTER;
@@ -317,12 +261,8 @@ public:
         return answer;
     }
 
-    // RunMerge's answer has gone to the client: the merge may begin, so that
-    // one that fails at once cannot end the program before the client has it.
-    void BeginMerge() {
-        if (!merger_.Running() && pending_) merger_.Start(paramFile_, *buttonHandle_);
-        pending_ = false;
-    }
+    // RunMerge's answer has gone to the client: the merge may go on.
+    void Answered() { merger_.Answered(); }
 
 private:
     HRESULT RunMerge(EXCEPINFO* exception) {
@@ -331,9 +271,10 @@ private:
             return Exception(
                 exception,
                 "Set ButtonHandle before RunMerge: the end of the merge is reported by its click.");
-        if (merger_.Running() || pending_) return Exception(exception, "A merge is already running.");
-        pending_ = true;
-        ::PostThreadMessageW(threadId_, kStartMergeMessage, 0, 0);
+        if (merger_.Running()) return Exception(exception, "A merge is already running.");
+        merger_.Start(paramFile_, windowHandle_.value_or(0), *buttonHandle_);
+        // Comes after the answer, which goes out when this call returns.
+        ::PostThreadMessageW(threadId_, kAnsweredMessage, 0, 0);
         return S_OK;
     }
 
@@ -354,8 +295,7 @@ private:
     std::string paramFile_;
     std::optional<std::int32_t> windowHandle_;
     std::optional<std::int32_t> buttonHandle_;
-    bool pending_ = false;
-    Merger merger_;
+    MergeRun merger_;
 };
 
 class Factory final : public IClassFactory {
@@ -408,8 +348,8 @@ int Serve(const Switches& switches) {
             status = 1;
         } else {
             while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-                if (message.hwnd == nullptr && message.message == kStartMergeMessage) {
-                    document.BeginMerge();
+                if (message.hwnd == nullptr && message.message == kAnsweredMessage) {
+                    document.Answered();
                     continue;
                 }
                 ::TranslateMessage(&message);
