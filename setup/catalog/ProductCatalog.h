@@ -20,8 +20,8 @@ class IniFile;
 // the first entry of a key wins; a value in matching quotes loses them. Beyond
 // those:
 // - only section "dbcodes" is kept;
-// - a value is cut to its first 255 characters (bytes), as the fixed buffer of
-//   the original reader cut it, before anyone splits it into fields.
+// - a value is cut to its first 255 characters (bytes), as a reader with a fixed
+//   buffer of that size cuts it, before anyone splits it into fields.
 class ProductCodeFile {
 public:
     static constexpr std::string_view kFileName = "dbcodes.inf";

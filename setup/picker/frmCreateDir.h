@@ -13,9 +13,9 @@ class DirSeek;
 // The path of a new folder from the folder it is made in and the name typed.
 // POSIX: a name that is itself an absolute path is taken as it is; otherwise
 // the name goes below the folder, with one separator between them (a root
-// such as "/" already ends in one). Windows, as the original program built
-// it: a folder beginning with a backslash gives the name alone, else folder +
-// "\" + name, without doubling a trailing backslash.
+// such as "/" already ends in one). Windows: a folder beginning with a
+// backslash gives the name alone, else folder + "\" + name, without doubling
+// a trailing backslash.
 std::string NewFolderPath(const PathStyle& style, std::string_view folder, std::string_view name);
 
 // The create-folder dialog, opened by the picker's Create Directory button:

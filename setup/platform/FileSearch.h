@@ -11,7 +11,7 @@
 
 namespace schemagen {
 
-// Wildcard file search, as the original platform offers it: "*" and "?" in the
+// Wildcard file search, as Windows offers it: "*" and "?" in the
 // name part only, one folder at a time, files and folders told apart.
 //
 // Names are byte strings: "?" stands for one byte (one character of the

@@ -5,7 +5,7 @@
 
 namespace schemagen {
 
-// Text rules of the original platform's 8-bit code page, where names compare
+// Text rules of an 8-bit Windows code page, where names compare
 // and fold case as ASCII letters do.
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);

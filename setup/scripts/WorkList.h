@@ -8,8 +8,8 @@ namespace schemagen {
 struct SetupState;
 class ProductCodeFile;
 
-// Orders entries by language, US English first, by the neighbour exchanges of
-// the original program: N full passes, so two ENG neighbours are exchanged in
+// Orders entries by language, US English first, by neighbour exchanges in
+// N full passes, so two ENG neighbours are exchanged in
 // every pass and their final order follows from N.
 void OrderByLanguage(std::vector<std::string>& entries);
 

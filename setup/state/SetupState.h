@@ -15,8 +15,8 @@ class AutomationObject;
 // Everything one schemagen run knows. There is exactly one per run, handed to
 // each window and command; it is never saved.
 //
-// Counts are plain ints rather than the 16-bit numbers of the original
-// program, so a large data folder cannot overflow them.
+// Counts are plain ints rather than 16-bit numbers, so a large data folder
+// cannot overflow them.
 struct SetupState {
     // Folders. startPath, setupDir and sourceRoot never end in a separator,
     // except that setupDir may be a root; tempDir is the environment's value
@@ -50,7 +50,7 @@ struct SetupState {
     int catalogCount = 0;
     int currentEntry = 0;
     ScriptParamsStore scriptParams;
-    std::vector<std::string> scriptFileList;  // element k of the original is [k - 1]
+    std::vector<std::string> scriptFileList;  // 1-based element k is [k - 1]
     std::shared_ptr<AutomationObject> mergeServer;
     bool dirPickResult = false;
 

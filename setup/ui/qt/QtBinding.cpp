@@ -90,7 +90,7 @@ KeyStroke ToStroke(const QKeyEvent& event) {
                                   stroke.keyCode == key::kTab || stroke.keyCode == key::kBack)) {
         stroke.character = stroke.keyCode;
     }
-    // Ctrl with a letter types its control character, as on the original platform.
+    // Ctrl with a letter types its control character, as on Windows.
     if ((stroke.shift & shift::kCtrl) && stroke.keyCode >= 'A' && stroke.keyCode <= 'Z') {
         stroke.character = stroke.keyCode - 'A' + 1;
     }
