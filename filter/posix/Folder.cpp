@@ -165,7 +165,7 @@ void releaseRoomBehind(const FileDescriptor& file, std::uint64_t size) {
 #ifdef FALLOC_FL_KEEP_SIZE
     // Cutting the file at its end lets the blocks behind it go. Where that
     // fails only room stays taken: the content is whole.
-    (void)::ftruncate(file.get(), static_cast<off_t>(size));
+    if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0) return;
 #else
     (void)file;
     (void)size;
