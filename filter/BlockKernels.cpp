@@ -78,8 +78,9 @@ public:
         return mask;
     }
 
-    // Puts with in place of the bytes of the 64 at data that mask names.
-    static void replaceBytes(char* data, std::uint64_t mask, char with) {
+    // Puts the block at data (where it was read from), with in place of the
+    // bytes that mask names: only those bytes, as the rest is there already.
+    void store(char* data, std::uint64_t mask, char with) const {
         for (; mask != 0; mask &= mask - 1) data[__builtin_ctzll(mask)] = with;
     }
 
@@ -126,14 +127,14 @@ public:
 
     std::uint64_t delimiters() const { return join(delimiterLanes(low_), delimiterLanes(high_)); }
 
-    static void replaceBytes(char* data, std::uint64_t mask, char with) {
+    // Written whole whether anything changed or not: cheaper than a branch
+    // that the text decides.
+    void store(char* data, std::uint64_t mask, char with) const {
         const __m256i value = _mm256_set1_epi8(with);
-        for (int half = 0; half < 2; ++half) {
-            char* const part = data + 32 * half;
-            const __m256i lanes = expand(static_cast<std::uint32_t>(mask >> (32 * half)));
-            const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(part));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(part), _mm256_blendv_epi8(old, value, lanes));
-        }
+        const __m256i low = _mm256_blendv_epi8(low_, value, expand(static_cast<std::uint32_t>(mask)));
+        const __m256i high = _mm256_blendv_epi8(high_, value, expand(static_cast<std::uint32_t>(mask >> 32)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(data + 32), high);
     }
 
     // A carry-less product with all ones is the prefix xor.
@@ -205,10 +206,9 @@ public:
         return _mm512_test_epi8_mask(low, high);
     }
 
-    static void replaceBytes(char* data, std::uint64_t mask, char with) {
+    void store(char* data, std::uint64_t mask, char with) const {
         // A blend and a whole store: a store under a byte mask is slow on some processors.
-        const __m512i old = _mm512_loadu_si512(data);
-        _mm512_storeu_si512(data, _mm512_mask_blend_epi8(mask, old, _mm512_set1_epi8(with)));
+        _mm512_storeu_si512(data, _mm512_mask_blend_epi8(mask, bytes_, _mm512_set1_epi8(with)));
     }
 
     static std::uint64_t prefixXor(std::uint64_t bits) {
@@ -262,33 +262,37 @@ std::vector<Kernels> availableKernels() {
     return kernels;
 }
 
+// Calls the build of the kernel that kernels names.
+#if HASHFIX_AVX2_KERNELS
+#define HASHFIX_CALL_KERNEL(kernels, call) \
+    switch (kernels) {                     \
+        case Kernels::avx512:              \
+            return avx512::call;           \
+        case Kernels::avx2:                \
+            return avx2::call;             \
+        default:                           \
+            return baseline::call;         \
+    }
+#else
+#define HASHFIX_CALL_KERNEL(kernels, call) return baseline::call
+#endif
+
 void lineEndMasks(Kernels kernels, const char* text, std::size_t size, std::uint64_t* lineFeeds,
                   std::uint64_t* crs) {
-    switch (kernels) {
-#if HASHFIX_AVX2_KERNELS
-        case Kernels::avx512:
-            return avx512::lineEndMasks(text, size, lineFeeds, crs);
-        case Kernels::avx2:
-            return avx2::lineEndMasks(text, size, lineFeeds, crs);
-#endif
-        default:
-            return baseline::lineEndMasks(text, size, lineFeeds, crs);
-    }
+    HASHFIX_CALL_KERNEL(kernels, lineEndMasks(text, size, lineFeeds, crs));
 }
 
 void filterBlocks(Kernels kernels, char* text, std::size_t size, const std::uint64_t* pieceStarts,
                   bool& fileChanged) {
-    switch (kernels) {
-#if HASHFIX_AVX2_KERNELS
-        case Kernels::avx512:
-            return avx512::filterBlocks(text, size, pieceStarts, fileChanged);
-        case Kernels::avx2:
-            return avx2::filterBlocks(text, size, pieceStarts, fileChanged);
-#endif
-        default:
-            return baseline::filterBlocks(text, size, pieceStarts, fileChanged);
-    }
+    HASHFIX_CALL_KERNEL(kernels, filterBlocks(text, size, pieceStarts, fileChanged));
 }
+
+TextScan scanText(Kernels kernels, char* text, std::size_t size, std::uint64_t* pieceStarts,
+                  bool* fileChanged) {
+    HASHFIX_CALL_KERNEL(kernels, scanText(text, size, pieceStarts, fileChanged));
+}
+
+#undef HASHFIX_CALL_KERNEL
 
 void lineEndMasks(const char* text, std::size_t size, std::uint64_t* lineFeeds, std::uint64_t* crs) {
     lineEndMasks(bestKernels(), text, size, lineFeeds, crs);
@@ -296,6 +300,10 @@ void lineEndMasks(const char* text, std::size_t size, std::uint64_t* lineFeeds, 
 
 void filterBlocks(char* text, std::size_t size, const std::uint64_t* pieceStarts, bool& fileChanged) {
     filterBlocks(bestKernels(), text, size, pieceStarts, fileChanged);
+}
+
+TextScan scanText(char* text, std::size_t size, std::uint64_t* pieceStarts, bool* fileChanged) {
+    return scanText(bestKernels(), text, size, pieceStarts, fileChanged);
 }
 
 }  // namespace hashfix::detail

@@ -105,6 +105,7 @@ public:
     }
 
     int fd() const { return fd_.get(); }
+    const FileDescriptor& file() const { return fd_; }
 
     // Closes the file and puts it in its place; returns 0 or the error number.
     int commit() {
@@ -156,39 +157,56 @@ public:
         if (lockExclusively(file, kPatience) == EWOULDBLOCK) return {0, kInUseByAnotherRun};
         if (const int error = emptyFile(file); error != 0) return {error};
         file_ = std::move(file);
-        writer_.emplace(file_.get(), kLineBufferSize);
+        setPendingLog(file_.get());
         return {};
     }
 
-    // Writes one line and pushes it out, so that what was logged stays logged
-    // whatever happens later. Returns 0 or the error number.
+    // Adds one line, in text mode: every line end becomes CR LF. It waits
+    // with the lines before it until flush(), until the lines fill their
+    // buffer, or until a signal ends the run (see filter/PendingFile.h).
+    // Returns 0 or the error number of a write that this took.
     int writeLine(std::string_view text) {
         if (!file_.isOpen()) {
             screen_.show(std::string(text) + "\n");
             return 0;
         }
-        writer_->write(text);
-        writer_->write("\n");
-        writer_->flush();
-        return writer_->error();
+        std::string line;
+        line.reserve(text.size() + 2);
+        for (const char c : text) {
+            if (c == '\n') line.push_back('\r');
+            line.push_back(c);
+        }
+        line.append("\r\n");
+        for (std::string_view left = line; !left.empty();) {
+            left.remove_prefix(addPendingLogText(left));
+            if (left.empty()) break;
+            if (const int error = writePendingLog(); error != 0) return error;
+        }
+        return 0;
     }
 
-    // Returns 0 or the error number of the failed close.
+    // Writes out the lines that wait, so that what was logged stays logged:
+    // the run does so before anything that takes a while. Returns 0 or the
+    // error number.
+    int flush() { return file_.isOpen() ? writePendingLog() : 0; }
+
+    // Writes out what waits and closes the log; returns 0 or the error
+    // number of the write or of the close that failed.
     int close() {
         if (!file_.isOpen()) return 0;
-        writer_.reset();
-        return file_.close();
+        const int error = writePendingLog();
+        clearPendingLog();
+        const int closeError = file_.close();
+        return error != 0 ? error : closeError;
     }
 
 private:
-    static constexpr std::size_t kLineBufferSize = 4096;
     // Long enough for a run of a few thousand files ahead of this one.
     static constexpr std::chrono::milliseconds kPatience{10'000};
 
     Screen& screen_;
     std::string path_;
     FileDescriptor file_;
-    std::optional<TextModeWriter> writer_;
 };
 
 // One entry of the search, with what its output replaces.
@@ -215,6 +233,11 @@ private:
     std::optional<FileIdentity> logThatCouldBeEmptied() const;
     int processFile(const Job& job);
     int fail(const std::string& message, bool showUsage);
+    // A log line that is written out at once: the opening ones, before any output.
+    int writeLineNow(std::string_view text) {
+        const int error = log_.writeLine(text);
+        return error != 0 ? error : log_.flush();
+    }
     int failLogWrite(int error);
     std::string inputFolder() const { return spec_.drive + spec_.folder; }
     std::string pattern() const { return spec_.name + spec_.extension; }
@@ -280,7 +303,7 @@ int FilterRun::run() {
         screen_.show("Error Opening Log File : " + shownLogPath() + "\n" + failure.text() +
                      "\nLog will be printed to screen");
     }
-    if (const int error = log_.writeLine("Opened Log File : " + logDateText(localTime(std::time(nullptr))));
+    if (const int error = writeLineNow("Opened Log File : " + logDateText(localTime(std::time(nullptr))));
         error != 0) {
         return failLogWrite(error);
     }
@@ -296,7 +319,7 @@ int FilterRun::run() {
     if (spec_.folder.empty()) spec_.folder = currentFolderPath();
     const std::string processing = "Processing " + shownName(pattern()) + " in " + shownName(inputFolder()) +
                                    " to " + shownName(outputFolderPath_);
-    if (const int error = log_.writeLine(processing); error != 0) return failLogWrite(error);
+    if (const int error = writeLineNow(processing); error != 0) return failLogWrite(error);
     screen_.show(processing + "\n");
 
     for (const Job& job : jobs_) {
@@ -426,11 +449,18 @@ int FilterRun::processFile(const Job& job) {
     TextModeWriter& writer = writer_;
     reader.reset(input.get());
     writer.reset(output.fd());
+    // The copy is as long as its input, but for a text cut at a Ctrl-Z and
+    // the CRs that bare line feeds get.
+    reserveRoom(output.file(), inputFacts.size);
     bool fileChanged = false;
     PieceRun run;
-    while (reader.next(run)) {
-        filterPieces(run.text, run.size, run.pieceStarts, fileChanged);
-        if (!writer.writeRun(run)) break;
+    while (reader.nextFiltered(run, fileChanged)) {
+        // A file that takes more than one buffer takes a while: the lines
+        // logged so far are written out first.
+        if (!reader.atEnd()) {
+            if (const int logError = log_.flush(); logError != 0) return failLogWrite(logError);
+        }
+        if (!writer.writeRun(run, reader.atEnd())) break;
     }
     if (reader.error() != 0) {
         return fail(
@@ -439,6 +469,7 @@ int FilterRun::processFile(const Job& job) {
     }
     input.close();
     int error = writer.flush() ? 0 : writer.error();
+    if (error == 0 && writer.written() < inputFacts.size) releaseRoomBehind(output.file(), writer.written());
     if (error == 0) error = output.commit();
     if (error != 0) {
         return fail("Error writing output file " + shownOutputPath(name) + "\n" + errorText(error) + "\n" +

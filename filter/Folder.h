@@ -38,6 +38,8 @@ struct FileFacts {
     std::uint32_t keptAttributes = 0;
     // The file's group where files have one (POSIX); 0 elsewhere.
     std::uint64_t group = 0;
+    // The size of its content in bytes.
+    std::uint64_t size = 0;
 };
 
 // Why a file could not be opened: the system's error number, or a reason of
@@ -74,6 +76,15 @@ OpenFailure openForLog(const std::string& path, FileDescriptor& file, FileFacts&
 
 // Empties the open file; 0 or the error number.
 int emptyFile(const FileDescriptor& file);
+
+// Sets aside room for `size` bytes of the new file's content before it is
+// written, where the system can, without changing its size: a file whose
+// room is known takes fewer steps to write. Failing is no failure: the
+// writes meet whatever made it fail.
+void reserveRoom(const FileDescriptor& file, std::uint64_t size);
+// Gives back the room set aside behind the end of the file, whose content
+// ends at `size`.
+void releaseRoomBehind(const FileDescriptor& file, std::uint64_t size);
 
 // Takes the exclusive lock of the open file, waiting up to `patience` while
 // another holds it; the system lets it go when the file is closed, however

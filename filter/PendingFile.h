@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace hashfix {
 
@@ -34,5 +35,21 @@ void setPendingFile(const Folder& folder, const char* name);
 
 // Nothing is pending any more: the file was renamed into place or removed.
 void clearPendingFile();
+
+// The lines of the log that wait to be written, kept where the same handler
+// reaches them: a signal that ends the run writes them out first, so that the
+// log still names every file that the run put in place. A run writes its log
+// lines a buffer at a time rather than one write a line.
+inline constexpr std::size_t kPendingLogCapacity = 4096;
+
+// The log is the open file `fd` from now on, empty and with nothing waiting.
+void setPendingLog(int fd);
+// Adds as much of text (its line ends as they are to be written) as there is
+// room for to what waits, and returns how much that was.
+std::size_t addPendingLogText(std::string_view text);
+// Writes out what waits; 0 or the error number.
+int writePendingLog();
+// The log is about to be closed: nothing is written to it any more.
+void clearPendingLog();
 
 }  // namespace hashfix

@@ -6,17 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
 namespace hashfix {
-
-namespace {
-
-constexpr char kCtrlZ = 0x1A;
-
-}  // namespace
 
 FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
@@ -43,37 +36,51 @@ int FileDescriptor::close() {
     return ::close(fd) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Room for the piece that runs on behind a run (never more than a piece, a
+// CR LF pair at its end included), rounded up to whole blocks, in front of
+// the place where each read goes; a page, so that this place is a page's start.
+constexpr std::size_t kRunOnRoom = 4096;
+static_assert(kRunOnRoom >= kMaxPieceLength + 1 + detail::kBlockSize);
+
+}  // namespace
+
 TextModeReader::TextModeReader(int fd, std::size_t bufferSize)
     : fd_(fd),
-      buffer_(std::max(bufferSize, kMinimumBufferSize)),
-      // One bit per byte, and one for the place just behind the last byte.
-      pieceStarts_(buffer_.size() / detail::kBlockSize + 2),
-      crs_(pieceStarts_.size()) {}
+      readSize_(std::max(bufferSize, kMinimumBufferSize)),
+      // Not cleared: what is read goes there first. A page more, so that the
+      // room of the run-on piece ends on a page boundary.
+      storage_(new char[kRunOnRoom + readSize_ + kRunOnRoom]) {
+    const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
+    area_ = storage_.get() + (kRunOnRoom - address % kRunOnRoom) % kRunOnRoom;
+    begin_ = end_ = kRunOnRoom;
+}
 
 void TextModeReader::reset(int fd) {
     fd_ = fd;
-    begin_ = end_ = 0;
+    begin_ = end_ = kRunOnRoom;
     endOfFile_ = endOfText_ = false;
     error_ = 0;
 }
 
 void TextModeReader::fill() {
-    // What was not handed out yet (the start of a piece) moves to the front,
-    // so that piece starts and blocks are counted from there.
-    if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
-    }
-    while (!endOfFile_ && end_ < buffer_.size()) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    // What was not handed out yet (the start of a piece) moves in front of
+    // the place of the read, its start on a block boundary, so that blocks
+    // are counted from there and the vectors are loaded whole.
+    const std::size_t runOn = end_ - begin_;
+    const std::size_t start =
+        kRunOnRoom - (runOn + detail::kBlockSize - 1) / detail::kBlockSize * detail::kBlockSize;
+    if (runOn > 0) std::memmove(area_ + start, area_ + begin_, runOn);
+    begin_ = start;
+    end_ = start + runOn;
+    // A whole buffer, from where the file was left: the reads follow one
+    // another in steps of the buffer.
+    const std::size_t limit = end_ + readSize_;
+    while (!endOfFile_ && end_ < limit) {
+        const ssize_t got = ::read(fd_, area_ + end_, limit - end_);
         if (got > 0) {
-            const std::size_t start = end_;
             end_ += static_cast<std::size_t>(got);
-            if (const void* ctrlZ = std::memchr(buffer_.data() + start, kCtrlZ, end_ - start)) {
-                end_ = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - buffer_.data());
-                endOfFile_ = true;
-            }
         } else if (got == 0) {
             endOfFile_ = true;
         } else if (errno != EINTR) {
@@ -83,82 +90,53 @@ void TextModeReader::fill() {
     }
 }
 
-// Marks where pieces start in buffer_[0, end_], the place behind the last
-// byte included, and returns the last start: a new piece starts behind every
-// line feed, and after kMaxPieceLength characters of a line. Within a line
-// every character is one byte; only its line end may be two (CR LF).
-std::size_t TextModeReader::markPieceStarts() {
-    using detail::kBlockSize;
-    const char* text = buffer_.data();
-    // Line feeds and CRs first, then the starts from them, a word at a time.
-    std::uint64_t* const lineFeeds = pieceStarts_.data();
-    detail::lineEndMasks(text, end_, lineFeeds, crs_.data());
-    std::size_t lastStart = 0;
-    std::uint64_t lineFeedBefore = 1;  // the text begins with a piece
-    std::uint64_t crBefore = 0;
-    std::uint64_t bare = 0;
-    const std::size_t words = (end_ + kBlockSize - 1) / kBlockSize;
-    for (std::size_t word = 0; word < words; ++word) {
-        const std::size_t base = word * kBlockSize;
-        const std::uint64_t feeds = lineFeeds[word];
-        const std::uint64_t crs = crs_[word];
-        std::uint64_t starts = (feeds << 1) | lineFeedBefore;
-        bare |= feeds & ~((crs << 1) | crBefore);
-        lineFeedBefore = feeds >> 63;
-        crBefore = crs >> 63;
-
-        // A line that runs on for more than a piece; rare, so looked at only
-        // when the last start lies that far back.
-        if (lastStart + kMaxPieceLength < base + kBlockSize) [[unlikely]] {
-            const std::size_t firstLineStart = base + static_cast<std::size_t>(std::countr_zero(starts));
-            while (lastStart + kMaxPieceLength < std::min(firstLineStart, end_)) {
-                lastStart += kMaxPieceLength;
-                // Where the line end is a CR LF pair that only begins in the
-                // last place of a piece, the pair is that piece's one line end.
-                if (!(text[lastStart] == '\n' && text[lastStart - 1] == '\r')) {
-                    starts |= std::uint64_t{1} << (lastStart - base);
-                }
-            }
-        }
-        // Every start of the word lies behind the ones before it.
-        const std::size_t highestStart = base + 63 - static_cast<std::size_t>(std::countl_zero(starts | 1));
-        lastStart = starts != 0 ? highestStart : lastStart;
-        pieceStarts_[word] = starts;  // the line feeds of this word are used up
-    }
-    // A line feed as the very last byte starts a piece behind the text.
-    if (end_ % kBlockSize == 0) {
-        pieceStarts_[words] = lineFeedBefore;
-        if (lineFeedBefore != 0) lastStart = end_;
-    }
-    bareLineFeeds_ = bare != 0;
-    return lastStart;
-}
-
-bool TextModeReader::next(PieceRun& run) {
+bool TextModeReader::nextRun(PieceRun& run, bool* fileChanged) {
     if (endOfText_) return false;
     fill();
-    if (end_ == 0) {
+    if (end_ == begin_) {
         endOfText_ = true;
         return false;
     }
-    const std::size_t lastStart = markPieceStarts();
+    char* const text = area_ + begin_;
+    const std::size_t size = end_ - begin_;
+    // A word for every block, and one for the place behind the text.
+    if (fileChanged == nullptr) pieceStarts_.resize((kRunOnRoom + readSize_) / detail::kBlockSize + 2);
+    run.pieceStarts = fileChanged == nullptr ? pieceStarts_.data() : nullptr;
+    const detail::TextScan scan = detail::scanText(text, size, pieceStarts_.data(), fileChanged);
+    if (scan.endedByCtrlZ) {
+        // Nothing behind a Ctrl-Z is text, nor read.
+        endOfFile_ = true;
+        end_ = begin_ + scan.size;
+    }
     // The last piece may go on in the part of the file not read yet.
-    const std::size_t runEnd = endOfFile_ ? end_ : lastStart;
+    const std::size_t runEnd = endOfFile_ ? scan.size : scan.lastStart;
     if (endOfFile_) endOfText_ = true;
-    run.text = buffer_.data();
+    run.text = text;
     run.size = runEnd;
-    run.pieceStarts = pieceStarts_.data();
-    run.bareLineFeeds = bareLineFeeds_;
-    begin_ = runEnd;
+    run.bareLineFeeds = scan.bareLineFeeds;
+    begin_ += runEnd;
     return runEnd > 0;
 }
 
+bool TextModeReader::next(PieceRun& run) {
+    return nextRun(run, nullptr);
+}
+
+bool TextModeReader::nextFiltered(PieceRun& run, bool& fileChanged) {
+    return nextRun(run, &fileChanged);
+}
+
 TextModeWriter::TextModeWriter(int fd, std::size_t bufferSize)
-    : fd_(fd), buffer_(std::max<std::size_t>(bufferSize, 2)) {}
+    : fd_(fd),
+      // Whole pages where it holds one.
+      buffer_(bufferSize >= kPageSize ? bufferSize / kPageSize * kPageSize
+                                      : std::max<std::size_t>(bufferSize, 2)),
+      unit_(bufferSize >= kPageSize ? kPageSize : 1) {}
 
 void TextModeWriter::reset(int fd) {
     fd_ = fd;
     used_ = 0;
+    written_ = 0;
     error_ = 0;
 }
 
@@ -187,10 +165,23 @@ bool TextModeWriter::write(std::string_view text) {
     return error_ == 0;
 }
 
-bool TextModeWriter::writeRun(const PieceRun& run) {
+bool TextModeWriter::writeRun(const PieceRun& run, bool last) {
     if (!run.bareLineFeeds) {
-        // Already as it must be written: straight from the reader's buffer.
-        if (flush()) writeOut(run.text, run.size);
+        // Already as it must be written: straight from the reader's buffer,
+        // after what waits in this one, topped up to a whole page from the run.
+        const char* text = run.text;
+        std::size_t size = run.size;
+        if (used_ > 0) {
+            const std::size_t topUp = std::min(size, (unit_ - used_ % unit_) % unit_);
+            append(text, topUp);
+            text += topUp;
+            size -= topUp;
+            if (size == 0) return error_ == 0;
+            flush();
+        }
+        const std::size_t whole = last ? size : size - size % unit_;
+        if (error_ == 0 && whole > 0) writeOut(text, whole);
+        append(text + whole, size - whole);
         return error_ == 0;
     }
     const char* text = run.text;
@@ -223,6 +214,7 @@ void TextModeWriter::writeOut(const char* data, std::size_t size) {
         if (put > 0) {
             data += put;
             size -= static_cast<std::size_t>(put);
+            written_ += static_cast<std::uint64_t>(put);
         } else if (put == 0) {
             // No progress on a non-empty write: give up instead of spinning.
             error_ = EIO;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,17 +43,17 @@ struct PieceRun {
     // Some line end of the run is a line feed without a CR before it.
     bool bareLineFeeds = false;
 };
-
 // Reads a file the way the text mode of the original platform does, and cuts
 // it into the pieces of its 1024-byte line buffer: a CR LF pair is one line
 // end, a CR on its own is an ordinary character, a Ctrl-Z byte ends the text;
 // a piece is a line up to and including its line end, or the next
 // kMaxPieceLength characters of a longer line. NUL bytes are ordinary
 // characters. Hands the text out in runs of whole pieces, a buffer at a time,
-// and never holds more than its buffer.
+// and never holds more than its buffer. Every read asks for a whole buffer,
+// so that the reads of a file start and end on its pages.
 class TextModeReader {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+    static constexpr std::size_t kDefaultBufferSize = 1024 * 1024;
     // Always room for a whole piece (a CR LF pair at its end included) and more.
     static constexpr std::size_t kMinimumBufferSize = 4096;
 
@@ -65,31 +66,44 @@ public:
     // at the end of the text or after a read failure (see error()). The run
     // stays valid until the next call.
     bool next(PieceRun& run);
+    // The same with the hash-sign rule applied to every piece of the run in
+    // place, in the one pass that finds the pieces (as filterPieces would
+    // filter them); the run then has no pieceStarts.
+    bool nextFiltered(PieceRun& run, bool& fileChanged);
+    // The run handed out last was the last of the text.
+    bool atEnd() const { return endOfText_; }
     // 0, or the error number of the read that failed.
     int error() const { return error_; }
 
 private:
+    bool nextRun(PieceRun& run, bool* fileChanged);
     void fill();
-    std::size_t markPieceStarts();
 
     int fd_;
-    std::vector<char> buffer_;
-    std::vector<std::uint64_t> pieceStarts_;
-    std::vector<std::uint64_t> crs_;
-    std::size_t begin_ = 0;  // where the text not yet handed out begins
-    std::size_t end_ = 0;    // where the text read so far ends
+    std::size_t readSize_;
+    std::unique_ptr<char[]> storage_;
+    // The piece that runs on behind a run is put just before the place of
+    // the next read, where the next run begins, on a block boundary.
+    char* area_ = nullptr;
+    std::vector<std::uint64_t> pieceStarts_;  // for next() only
+    std::size_t begin_ = 0;                   // where the text not yet handed out begins, in area_
+    std::size_t end_ = 0;                     // where the text read so far ends, in area_
     bool endOfFile_ = false;
     bool endOfText_ = false;
-    bool bareLineFeeds_ = false;
     int error_ = 0;
 };
 
 // Writes text the way the text mode of the original platform does: every line
 // end becomes CR LF. Buffers what it must change; the first failed write is
 // kept and every later call is a no-op, so a caller may check once at the end.
+// Where the buffer holds a page, every write but the one of flush() is of
+// whole pages, one behind the other, so that no write ends in the middle of a
+// page of the file: the part of a run behind its last whole page waits in the
+// buffer for the next run.
 class TextModeWriter {
 public:
-    static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+    static constexpr std::size_t kDefaultBufferSize = 1024 * 1024;
+    static constexpr std::size_t kPageSize = 4096;
 
     explicit TextModeWriter(int fd, std::size_t bufferSize = kDefaultBufferSize);
 
@@ -99,12 +113,16 @@ public:
     // Text whose line ends are line feeds. Returns false once any write has failed.
     bool write(std::string_view text);
     // A run as TextModeReader hands it out: its CR LF pairs are written as
-    // they are, a line feed alone gets its CR. Returns false once any write has failed.
-    bool writeRun(const PieceRun& run);
+    // they are, a line feed alone gets its CR. Returns false once any write
+    // has failed. The last run before flush() goes out whole at once, rather
+    // than its last part in a write of its own.
+    bool writeRun(const PieceRun& run, bool last = false);
     // Writes out what is buffered; returns false once any write has failed.
     bool flush();
     // 0, or the error number of the write that failed.
     int error() const { return error_; }
+    // The bytes written out since the last reset.
+    std::uint64_t written() const { return written_; }
 
 private:
     void append(const char* data, std::size_t size);
@@ -112,7 +130,11 @@ private:
 
     int fd_;
     std::vector<char> buffer_;
+    // The size of which every write but the last is a multiple: a page, or a
+    // byte where the buffer is smaller.
+    std::size_t unit_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;
     int error_ = 0;
 };
 

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Throughput and peak memory of hashfix beside cp on the same files:
-# a corpus of 2,000 report sources (about 400 MB) and one 200 MB file,
-# generated the same way on every run into a temporary folder that is
-# removed afterwards. Each is copied into a fresh output folder and over the
-# outputs of an earlier run; every figure is min / median / max of the rounds.
-# Where strace is installed, the stat-family system calls per file are
-# counted too.
+# hashfix against the limit of what it does with each file: the safe-replace
+# loop (hashfix_safe_replace: a temporary file beside the output, a
+# read/write loop with a 1 MiB buffer, a rename; no fsync, as hashfix has
+# none), the same loop with the copy's room set aside first (--reserve, as
+# hashfix does), and cp --reflink=never (plain cp hands the copy to the
+# kernel, with copy_file_range here, which no filter can do). The files: a
+# corpus of 2,000 report sources of 200 KB and one 200 MB file, generated the
+# same way on every run into a temporary folder that is removed afterwards.
+# Each is copied into a fresh output folder and over the outputs of an
+# earlier run, with and without a sync inside the timed window (a sync
+# before it always). The programs take turns in every round, so that a drift
+# of the machine's speed meets them alike; each ratio is hashfix's time over
+# the other program's in the same round, given as min / median / max of the
+# rounds. The load average is shown before and after: the machine may be
+# shared. Then the peak memory of hashfix and, where strace is installed, its
+# stat-family system calls per file.
 #
-#   bench/hashfix/run.sh [build folder]     (default: build; ROUNDS=5 by default)
+#   bench/hashfix/run.sh [build folder]     (default: build-release, the Release
+#                                            build; ROUNDS=11 by default)
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
+build=$(cd "${1:-build-release}" && pwd)
 hashfix=$build/filter/hashfix
 corpus=$build/bench/hashfix/hashfix_corpus
 peakmem=$build/bench/hashfix/hashfix_peakmem
-for tool in "$hashfix" "$corpus" "$peakmem"; do
+loop=$build/bench/hashfix/hashfix_safe_replace
+for tool in "$hashfix" "$corpus" "$peakmem" "$loop"; do
     if [ ! -x "$tool" ]; then
         echo "Missing $tool: build the project first (cmake --build $build)." >&2
         exit 1
@@ -22,68 +33,104 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/hashfix-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-11}
 
 echo "Generating the files in $work ..."
 mkdir -p "$work/corpus" "$work/single"
 "$corpus" "$work/corpus" 2000 200000 RPT
 "$corpus" "$work/single" 1 200000000 BIG
-# Both programs read from the page cache, not from the disk.
+# Every program reads from the page cache, not from the disk.
 cat "$work"/corpus/* "$work"/single/* >/dev/null
 
-now() { date +%s%N; }
+# The microseconds of the shell's clock.
+now() { echo "${EPOCHREALTIME/./}"; }
 
-# timings <mode> <label> <command...>: the nanoseconds of $rounds runs, one a
-# line. mode fresh: into an empty output folder; existing: over the outputs
-# that an untimed run of the same command left there.
-timings() {
-    local mode=$1 label=$2 start end
-    shift 2
-    for _ in $(seq "$rounds"); do
-        rm -rf "$work/out" && mkdir "$work/out"
-        if [ "$mode" = existing ] && ! "$@" >/dev/null; then
-            echo "$label failed" >&2
-            exit 1
-        fi
-        sync
-        start=$(now)
-        if ! "$@" >/dev/null; then
-            echo "$label failed" >&2
-            exit 1
-        fi
-        end=$(now)
-        echo $((end - start))
-    done
+# timed <mode> <sync> <program> <folder> <pattern>: the microseconds of one
+# run into $work/out. mode fresh: into an empty output folder; existing: over
+# the outputs that an untimed run of the same program left there. sync yes:
+# the sync that writes the copies to the disk is inside the timed window.
+timed() {
+    local mode=$1 with_sync=$2 program=$3 folder=$4 pattern=$5 start end
+    local -a cmd
+    case $program in
+        hashfix) cmd=(env TEMP="$work" "$hashfix" "$folder/$pattern" "$work/out") ;;
+        loop) cmd=("$loop" "$folder" "$work/out") ;;
+        reserving) cmd=("$loop" --reserve "$folder" "$work/out") ;;
+        cp) cmd=(sh -c "cp --reflink=never '$folder'/* '$work/out/'") ;;
+    esac
+    rm -rf "$work/out" && mkdir "$work/out"
+    if [ "$mode" = existing ] && ! "${cmd[@]}" >/dev/null; then
+        echo "$program failed" >&2
+        exit 1
+    fi
+    sync
+    start=$(now)
+    if ! "${cmd[@]}" >/dev/null; then
+        echo "$program failed" >&2
+        exit 1
+    fi
+    if [ "$with_sync" = yes ]; then sync; fi
+    end=$(now)
+    echo $((end - start))
 }
 
-# min median max of the numbers on standard input, in seconds
+# min median max of the numbers on standard input
 spread() {
-    sort -n | awk '{ v[NR] = $1 } END {
+    sort -g | awk '{ v[NR] = $1 } END {
         m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-        printf "%.3f %.3f %.3f", v[1] / 1e9, m / 1e9, v[NR] / 1e9
+        printf "%.6g %.6g %.6g", v[1], m, v[NR]
     }'
 }
 
-report() {
-    local name=$1 folder=$2 pattern=$3 mode=$4
-    local bytes cp_s hf_s
-    bytes=$(cat "$folder"/* | wc -c)
-    cp_s=$(timings "$mode" cp sh -c "cp '$folder'/* '$work/out/'" | spread)
-    hf_s=$(timings "$mode" hashfix env TEMP="$work" "$hashfix" "$folder/$pattern" "$work/out" | spread)
-    awk -v name="$name ($mode)" -v bytes="$bytes" -v cp="$cp_s" -v hf="$hf_s" 'BEGIN {
-        split(cp, c, " "); split(hf, h, " ")
-        mb = bytes / 1e6
-        printf "%-34s %6.1f MB  cp s %.3f/%.3f/%.3f  hashfix s %.3f/%.3f/%.3f  " \
-               "hashfix MB/s %.0f/%.0f/%.0f  ratio of medians %.2f\n",
-               name, mb, c[1], c[2], c[3], h[1], h[2], h[3], mb / h[3], mb / h[2], mb / h[1], c[2] / h[2]
-    }'
-}
+programs=(hashfix loop reserving cp)
+cases=("2,000 files|$work/corpus|*.SQ?" "one 200 MB file|$work/single|BIG*.SQR")
 
-echo "Figures min/median/max of $rounds rounds; ratio: cp's median time over hashfix's (above 1: hashfix faster)."
-for mode in fresh existing; do
-    report "2,000 files" "$work/corpus" '*.SQ?' "$mode"
-    report "one 200 MB file" "$work/single" 'BIG*.SQR' "$mode"
+echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
+echo "Figures: min / median / max of $rounds rounds. Ratios: hashfix's time over the other's in the same round"
+echo "(below 1: hashfix faster). loop: the safe-replace loop; reserving: the loop with the room set aside;"
+echo "cp: cp --reflink=never."
+for with_sync in no yes; do
+    echo
+    if [ "$with_sync" = yes ]; then echo "With a sync inside the timed window:"; else echo "Without a sync:"; fi
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r name folder pattern <<<"$entry"
+        bytes=$(cat "$folder"/* | wc -c)
+        for mode in fresh existing; do
+            declare -A times=()
+            for program in "${programs[@]}"; do times[$program]=""; done
+            for round in $(seq "$rounds"); do
+                # A different program goes first in each round.
+                for k in "${!programs[@]}"; do
+                    program=${programs[$(((k + round) % ${#programs[@]}))]}
+                    times[$program]+="$(timed "$mode" "$with_sync" "$program" "$folder" "$pattern") "
+                done
+            done
+            ratio_of() {
+                paste <(tr ' ' '\n' <<<"${times[hashfix]}" | sed '/^$/d') \
+                    <(tr ' ' '\n' <<<"${times[$1]}" | sed '/^$/d') | awk '{ print $1 / $2 }' | spread
+            }
+            seconds_of() { tr ' ' '\n' <<<"${times[$1]}" | sed '/^$/d' | awk '{ print $1 / 1e6 }' | spread; }
+            awk -v name="$name ($mode)" -v bytes="$bytes" -v hf="$(seconds_of hashfix)" \
+                -v loop="$(seconds_of loop)" -v reserving="$(seconds_of reserving)" -v cp="$(seconds_of cp)" \
+                -v rl="$(ratio_of loop)" -v rr="$(ratio_of reserving)" -v rc="$(ratio_of cp)" '
+                function spread(text, digits,    v) {
+                    split(text, v, " ")
+                    return sprintf("%." digits "f/%." digits "f/%." digits "f", v[1], v[2], v[3])
+                }
+                BEGIN {
+                    split(hf, h, " ")
+                    printf "  %-27s %3.0f MB  seconds: hashfix %s  loop %s  reserving %s  cp %s  (hashfix %.0f MB/s)\n",
+                           name, bytes / 1e6, spread(hf, 3), spread(loop, 3), spread(reserving, 3), spread(cp, 3),
+                           bytes / 1e6 / h[2]
+                    printf "  %-27s         ratios: hashfix / loop %s  / reserving %s  / cp %s\n",
+                           "", spread(rl, 2), spread(rr, 2), spread(rc, 2)
+                }'
+            unset times
+        done
+    done
 done
+echo
+echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
 if command -v strace >/dev/null 2>&1; then
@@ -102,12 +149,13 @@ else
 fi
 
 echo
-rm -rf "$work/out" && mkdir "$work/out"
-if [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1; then
-    peak=$(TEMP="$work" /usr/bin/time -v "$hashfix" "$work/single/BIG*.SQR" "$work/out" 2>&1 >/dev/null |
-           awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
-else
-    peak=$(TEMP="$work" "$peakmem" "$hashfix" "$work/single/BIG*.SQR" "$work/out" 2>&1 >/dev/null |
-           awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }')
-fi
-echo "hashfix peak memory on the 200 MB file: ${peak} KB"
+peak_of() {
+    rm -rf "$work/out" && mkdir "$work/out"
+    if [ -x /usr/bin/time ] && /usr/bin/time -v true >/dev/null 2>&1; then
+        TEMP="$work" /usr/bin/time -v "$hashfix" "$1" "$work/out" 2>&1 >/dev/null
+    else
+        TEMP="$work" "$peakmem" "$hashfix" "$1" "$work/out" 2>&1 >/dev/null
+    fi | awk -F: '/Maximum resident set size/ { gsub(/ /, "", $2); print $2 }'
+}
+echo "hashfix peak memory: $(peak_of "$work/single/BIG*.SQR") KB on the 200 MB file," \
+    "$(peak_of "$work/corpus/*.SQ?") KB on the 2,000 files"

@@ -32,6 +32,7 @@ FileFacts factsOf(const struct stat& info) {
     facts.nameCount = static_cast<std::uint32_t>(info.st_nlink);
     facts.keptAttributes = static_cast<std::uint32_t>(info.st_mode & 0777);
     facts.group = static_cast<std::uint64_t>(info.st_gid);
+    facts.size = static_cast<std::uint64_t>(info.st_size);
     return facts;
 }
 
@@ -148,6 +149,27 @@ OpenFailure openForLog(const std::string& path, FileDescriptor& file, FileFacts&
 
 int emptyFile(const FileDescriptor& file) {
     return ::ftruncate(file.get(), 0) == 0 ? 0 : errno;
+}
+
+void reserveRoom(const FileDescriptor& file, std::uint64_t size) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    // The blocks are taken at once instead of one write at a time.
+    if (size > 0) (void)::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+#else
+    (void)file;
+    (void)size;
+#endif
+}
+
+void releaseRoomBehind(const FileDescriptor& file, std::uint64_t size) {
+#ifdef FALLOC_FL_KEEP_SIZE
+    // Cutting the file at its end lets the blocks behind it go. Where that
+    // fails only room stays taken: the content is whole.
+    if (::ftruncate(file.get(), static_cast<off_t>(size)) != 0) return;
+#else
+    (void)file;
+    (void)size;
+#endif
 }
 
 int tryLockExclusively(const FileDescriptor& file) {

@@ -5,8 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -19,10 +22,39 @@ namespace {
 volatile std::sig_atomic_t pendingFolder = -1;
 char pendingName[kPendingNameCapacity] = {};
 
+// The log's waiting lines, logText[0, logLength), and where they go in the
+// log: the handler writes them there, and whatever a write of the program
+// put there already it puts there again unchanged. The length is cleared
+// before the place moves on, so that the lines are never written behind it.
+std::atomic<int> logFd{-1};
+char logText[kPendingLogCapacity] = {};
+std::atomic<std::size_t> logLength{0};
+std::atomic<std::uint64_t> logOffset{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<std::size_t>::is_always_lock_free &&
+              std::atomic<std::uint64_t>::is_always_lock_free);
+
+// Writes all of text at offset; 0 or the error number. Async-signal-safe.
+int writeAt(int fd, const char* text, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::pwrite(fd, text + done, size - done, static_cast<off_t>(offset + done));
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+        } else if (put == 0) {
+            return EIO;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 extern "C" void removePendingFileAndEnd(int signalNumber) {
     // Only async-signal-safe calls here.
     const int folder = pendingFolder;
     if (folder >= 0) ::unlinkat(folder, pendingName, 0);
+    if (const int log = logFd.load(); log >= 0)
+        (void)writeAt(log, logText, logLength.load(), logOffset.load());
     // The handler was reset to the default action on entry; unblocked, the
     // signal ends the program right here, also one that a fault raised and
     // that would otherwise come back at the same instruction.
@@ -86,6 +118,37 @@ void setPendingFile(const Folder& folder, const char* name) {
 void clearPendingFile() {
     pendingFolder = -1;
     std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void setPendingLog(int fd) {
+    logFd.store(-1);
+    logLength.store(0);
+    logOffset.store(0);
+    logFd.store(fd);
+}
+
+std::size_t addPendingLogText(std::string_view text) {
+    const std::size_t length = logLength.load();
+    const std::size_t taken = std::min(text.size(), kPendingLogCapacity - length);
+    std::memcpy(logText + length, text.data(), taken);
+    logLength.store(length + taken);
+    return taken;
+}
+
+int writePendingLog() {
+    const int fd = logFd.load();
+    const std::size_t length = logLength.load();
+    if (fd < 0 || length == 0) return 0;
+    const std::uint64_t offset = logOffset.load();
+    if (const int error = writeAt(fd, logText, length, offset); error != 0) return error;
+    logLength.store(0);
+    logOffset.store(offset + length);
+    return 0;
+}
+
+void clearPendingLog() {
+    logFd.store(-1);
+    logLength.store(0);
 }
 
 }  // namespace hashfix

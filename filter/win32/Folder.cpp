@@ -79,6 +79,7 @@ std::optional<FileFacts> factsOf(HANDLE file, bool askOwner) {
     facts.isRegular = !facts.isFolder && !facts.isLink && ::GetFileType(file) == FILE_TYPE_DISK;
     facts.nameCount = info.nNumberOfLinks;
     facts.keptAttributes = info.dwFileAttributes & kKeptAttributes;
+    facts.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (askOwner) facts.ownedByUser = ownedByThisUser(file);
     return facts;
 }
@@ -141,6 +142,11 @@ int emptyFile(const FileDescriptor& file) {
         return win32::lastErrorNumber();
     return 0;
 }
+
+// The room of a new file is left to the system, which finds it as the writes come.
+void reserveRoom(const FileDescriptor&, std::uint64_t) {}
+
+void releaseRoomBehind(const FileDescriptor&, std::uint64_t) {}
 
 int tryLockExclusively(const FileDescriptor& file) {
     // The whole file, as far as it could ever reach; the lock goes with the

@@ -1,8 +1,12 @@
 #include "filter/PendingFile.h"
 
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "filter/Folder.h"
 #include "filter/win32/Wide.h"
@@ -17,8 +21,32 @@ namespace {
 std::atomic<bool> pendingSet{false};
 wchar_t pendingPath[MAX_PATH + kPendingNameCapacity] = {};
 
+// The log's waiting lines, under a lock that the program holds only while it
+// adds to them or writes them: the handler writes them out under it too.
+SRWLOCK logLock = SRWLOCK_INIT;
+HANDLE logFile = INVALID_HANDLE_VALUE;
+char logText[kPendingLogCapacity] = {};
+std::size_t logLength = 0;
+
+// Writes out the waiting lines, the lock held; 0 or the error number.
+int writeWaitingLines() {
+    std::size_t done = 0;
+    while (done < logLength) {
+        DWORD put = 0;
+        if (!::WriteFile(logFile, logText + done, static_cast<DWORD>(logLength - done), &put, nullptr))
+            return win32::lastErrorNumber();
+        if (put == 0) return EIO;
+        done += put;
+    }
+    logLength = 0;
+    return 0;
+}
+
 BOOL WINAPI removePendingFileAndEnd(DWORD) {
     if (pendingSet.load(std::memory_order_acquire)) ::DeleteFileW(pendingPath);
+    ::AcquireSRWLockExclusive(&logLock);
+    if (logFile != INVALID_HANDLE_VALUE) (void)writeWaitingLines();
+    ::ReleaseSRWLockExclusive(&logLock);
     // The next handler, the system's own, ends the program.
     return FALSE;
 }
@@ -41,6 +69,36 @@ void setPendingFile(const Folder& folder, const char* name) {
 
 void clearPendingFile() {
     pendingSet.store(false, std::memory_order_release);
+}
+
+void setPendingLog(int fd) {
+    ::AcquireSRWLockExclusive(&logLock);
+    logFile = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    logLength = 0;
+    ::ReleaseSRWLockExclusive(&logLock);
+}
+
+std::size_t addPendingLogText(std::string_view text) {
+    ::AcquireSRWLockExclusive(&logLock);
+    const std::size_t taken = std::min(text.size(), kPendingLogCapacity - logLength);
+    std::memcpy(logText + logLength, text.data(), taken);
+    logLength += taken;
+    ::ReleaseSRWLockExclusive(&logLock);
+    return taken;
+}
+
+int writePendingLog() {
+    ::AcquireSRWLockExclusive(&logLock);
+    const int error = logFile != INVALID_HANDLE_VALUE ? writeWaitingLines() : 0;
+    ::ReleaseSRWLockExclusive(&logLock);
+    return error;
+}
+
+void clearPendingLog() {
+    ::AcquireSRWLockExclusive(&logLock);
+    logFile = INVALID_HANDLE_VALUE;
+    logLength = 0;
+    ::ReleaseSRWLockExclusive(&logLock);
 }
 
 }  // namespace hashfix

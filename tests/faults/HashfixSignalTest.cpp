@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <optional>
@@ -134,6 +135,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"LastRealTime", SIGRTMAX}, SignalCase{"HangUpUnderNohup", SIGHUP, true},
                       SignalCase{"BrokenPipeIgnoredByTheParent", SIGPIPE, true}),
     [](const auto& info) { return info.param.name; });
+
+// Sound: the names of the files that a run put in place before a signal
+// ended it are in the log, whole lines, although small files' names wait to
+// be written a buffer at a time: here the run is held as it opens the third
+// file, the first two in place and their names not yet written.
+TEST_F(HashfixFaults, SignalLeavesTheLogNamingEveryFilePutInPlace) {
+    WriteFile(in() / "a.sqr", "ACCOUNT#\r\n");
+    WriteFile(in() / "b.sqr", "BRANCH#\r\n");
+    WriteFile(in() / "c.sqr", "CENTER#\r\n");
+    const fs::path screen = scratch_.path() / "screen";
+    TracedProgram program({.program = HASHFIX_PATH,
+                           .arguments = {inPath("*.sqr"), out().string()},
+                           .environment = {{"TEMP", temp().string()}}},
+                          screen, screen.string() + ".err");
+    int renames = 0;
+    const bool third = program.RunUntil([&](pid_t, const __ptrace_syscall_info& call) {
+        const auto number = static_cast<long>(call.entry.nr);
+#ifdef SYS_renameat
+        if (number == SYS_renameat) ++renames;
+#endif
+        if (number == SYS_renameat2) ++renames;
+        return renames == 2 && number == SYS_openat;
+    });
+    ASSERT_TRUE(third) << "the run never came to open c.sqr: " << ReadFile(screen);
+    program.Signal(SIGTERM);
+    const int status = program.Release();
+
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_THAT(Listing(out()), ElementsAre("a.sqr", "b.sqr"));
+    EXPECT_THAT(LogLines(), ElementsAre(::testing::StartsWith("Opened Log File : "),
+                                        ::testing::HasSubstr("Processing *.sqr"), "a.sqr", "b.sqr"));
+    EXPECT_TRUE(ReadFile(temp() / "hashfix.log").ends_with("b.sqr\r\n"));
+}
 
 }  // namespace
 }  // namespace schemagen::faults

@@ -155,6 +155,48 @@ TEST(FilterPipeline, WritesWhatTheRuleMakesOfEachPiece) {
     }
 }
 
+// What the reader's own pass with the rule and the writer make of a file,
+// through buffers of one size.
+testing::Filtered FilterInTheReadersPass(const std::string& raw, std::size_t bufferSize) {
+    ScratchDir dir;
+    WriteFile(dir.path() / "in", raw);
+    FileDescriptor files[] = {testing::OpenDescriptor(dir.path() / "in", false),
+                              testing::OpenDescriptor(dir.path() / "out", true)};
+    TextModeReader reader(files[0].get(), bufferSize);
+    TextModeWriter writer(files[1].get(), bufferSize);
+    testing::Filtered got;
+    for (PieceRun run; reader.nextFiltered(run, got.changed);) {
+        EXPECT_EQ(run.pieceStarts, nullptr);
+        EXPECT_TRUE(writer.writeRun(run, reader.atEnd()));
+    }
+    EXPECT_TRUE(reader.atEnd());
+    EXPECT_TRUE(writer.flush());
+    EXPECT_EQ(files[1].close(), 0);
+    got.text = ReadFile(dir.path() / "out");
+    EXPECT_EQ(writer.written(), got.text.size());
+    return got;
+}
+
+// The same with the rule applied in the reader's own pass, and every run but
+// the last written in whole pages: the piece that runs on behind a buffer is
+// filtered again at the start of the next one, and the page that a run ends
+// in waits for the next run.
+TEST(FilterPipeline, WritesWhatTheRuleMakesOfEachPieceInTheReadersOwnPass) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 60; ++round) {
+        std::string raw = testing::RandomReportText(random, random() % 40000);
+        // Long lines whose pieces end at every place of a CR LF pair, and runs
+        // of quotes and '#' across the buffers' ends.
+        if (round % 3 == 0) raw += std::string(1022 + round % 3, 'x') + "\r\n" + std::string(5000, '#');
+        const testing::Filtered want = testing::ReferenceOutput(raw);
+        for (const std::size_t bufferSize : {std::size_t{4096}, std::size_t{5000}, std::size_t{1 << 16}}) {
+            const testing::Filtered got = FilterInTheReadersPass(raw, bufferSize);
+            ASSERT_EQ(got.text, want.text) << "round " << round << ", buffer " << bufferSize;
+            ASSERT_EQ(got.changed, want.changed) << "round " << round;
+        }
+    }
+}
+
 #ifndef _WIN32
 TEST(TextModeReader, ReportsAFailedRead) {
     // A folder opens but cannot be read.
