@@ -28,8 +28,8 @@ public:
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
 // TEMP, else TMP, else (on POSIX) TMPDIR, else the platform's fall-back. A
-// variable holding an empty text counts as not set, as on the original
-// platform, where a variable cannot be set to nothing.
+// variable holding an empty text counts as not set, as on Windows,
+// where a variable cannot be set to nothing.
 std::string temporaryFolder(const EnvironmentLookup& environment);
 
 // "Www Mmm DD hh:mm:ss YYYY", the day of the month always with two digits.

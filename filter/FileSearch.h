@@ -21,7 +21,7 @@ FileSpecParts splitFileSpec(std::string_view filespec);
 FileSpecParts splitFileSpec(std::string_view filespec, bool (*leadByte)(char));
 
 // '*' matches any run of characters, '?' exactly one; letters match without
-// regard to case. As on the original platform, a pattern ending in ".*" also
+// regard to case. As on Windows, a pattern ending in ".*" also
 // matches names without that dot ("*.*" matches every name).
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 

@@ -43,7 +43,7 @@ struct PieceRun {
     // Some line end of the run is a line feed without a CR before it.
     bool bareLineFeeds = false;
 };
-// Reads a file the way the text mode of the original platform does, and cuts
+// Reads a file the way the text mode of Windows' C library does, and cuts
 // it into the pieces of its 1024-byte line buffer: a CR LF pair is one line
 // end, a CR on its own is an ordinary character, a Ctrl-Z byte ends the text;
 // a piece is a line up to and including its line end, or the next
@@ -93,7 +93,7 @@ private:
     int error_ = 0;
 };
 
-// Writes text the way the text mode of the original platform does: every line
+// Writes text the way the text mode of Windows' C library does: every line
 // end becomes CR LF. Buffers what it must change; the first failed write is
 // kept and every later call is a no-op, so a caller may check once at the end.
 // Where the buffer holds a page, every write but the one of flush() is of

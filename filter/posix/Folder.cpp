@@ -233,8 +233,8 @@ SearchResult Folder::find(std::string_view pattern) const {
         } else if (entry->d_type == DT_DIR) {
             item.isFolder = true;
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            // The folder flag is that of what the entry leads to, as the
-            // original platform's search sees it; a link that leads nowhere
+            // The folder flag is that of what the entry leads to, as a
+            // Windows search sees it; a link that leads nowhere
             // is a file that cannot be opened.
             struct stat info {};
             item.isFolder = ::fstatat(folderFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);

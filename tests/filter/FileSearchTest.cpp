@@ -129,7 +129,7 @@ void PrintTo(const MatchCase& c, std::ostream* os) {
 
 class MatchesWildcard : public ::testing::TestWithParam<MatchCase> {};
 
-TEST_P(MatchesWildcard, LikeTheOriginalSearch) {
+TEST_P(MatchesWildcard, LikeTheWindowsSearch) {
     EXPECT_EQ(matchesWildcard(GetParam().pattern, GetParam().name), GetParam().matches)
         << GetParam().pattern << " against " << GetParam().name;
 }

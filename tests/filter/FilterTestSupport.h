@@ -151,7 +151,7 @@ inline Filtered ReferenceFilter(std::string_view in) {
     return result;
 }
 
-// The pieces as the original platform's text mode and a 1024-byte line
+// The pieces as Windows' text mode and a 1024-byte line
 // buffer make them: at most 1023 characters, a CR LF pair read as one line
 // feed, the text ending at a Ctrl-Z.
 inline std::vector<std::string> ReferencePieces(const std::string& raw) {

@@ -63,7 +63,7 @@ void PrintTo(const PieceCase& c, std::ostream* os) {
 
 class TextModePieces : public ::testing::TestWithParam<PieceCase> {};
 
-TEST_P(TextModePieces, AsTheOriginalTextModeReadsThem) {
+TEST_P(TextModePieces, AsTheWindowsTextModeReadsThem) {
     EXPECT_EQ(ReadPieces(GetParam().raw, TextModeReader::kDefaultBufferSize), GetParam().pieces);
 }
 
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random text full of line ends, CRs, Ctrl-Z and long lines, read through
 // buffers of several sizes: the refills must never change a piece.
-TEST(TextModeReader, MatchesTheOriginalTextModeWhateverTheBuffer) {
+TEST(TextModeReader, MatchesTheWindowsTextModeWhateverTheBuffer) {
     std::mt19937 random(7);
     const std::string alphabet = "ab#'\r\n\r\n \0";
     for (int round = 0; round < 40; ++round) {

@@ -137,8 +137,8 @@ TEST_F(HashfixSafety, RefusesAnOutputFileThatWouldReplaceTheLog) {
     EXPECT_THAT(Listing(out()), IsEmpty());
 }
 
-// Paths far beyond the original limits work; one beyond the system's limit is
-// refused with the system's reason, never cut.
+// Paths far longer than any fixed name buffer work; one beyond the system's
+// limit is refused with the system's reason, never cut.
 TEST_F(HashfixSafety, HandlesPathsOfAnyLength) {
     fs::path deepIn = in();
     fs::path deepOut = out();

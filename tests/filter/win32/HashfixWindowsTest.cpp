@@ -231,8 +231,8 @@ TEST_F(HashfixOnWindows, StepsOverTheDoubleByteCharactersOfTheCodePage) {
     EXPECT_EQ(ReadFile(out() / name), "xN\r\n");
 }
 
-// The Linux build's text mode is the run-time library's, as the original
-// program had it: fgets into a 1024-byte buffer from a file opened "rt", the
+// hashfix's own text mode, the one the Linux build has too, against the
+// run-time library's: fgets into a 1024-byte buffer from a file opened "rt", the
 // rule, fputs into one opened "wt". Both must write the same bytes.
 TEST(TextModeOfTheRunTimeLibrary, WritesWhatTheProgramsOwnTextModeWrites) {
     testing::ScratchDir dir;
@@ -251,7 +251,7 @@ TEST(TextModeOfTheRunTimeLibrary, WritesWhatTheProgramsOwnTextModeWrites) {
             char line[1024];
             char filtered[1024];
             while (std::fgets(line, sizeof line, in) != nullptr) {
-                // As the original: the text up to its first NUL (the random
+                // As fgets gives it: the text up to its first NUL (the random
                 // text holds none).
                 const std::string_view piece(line);
                 filterLine(piece, filtered, runtimeChanged);
