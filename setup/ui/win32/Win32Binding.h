@@ -49,10 +49,13 @@ public:
     // After the person acted on the window: show the model's state again, in
     // case the model did not follow the window's own reaction.
     virtual void Resync() {}
-    // A label that sizes to its text.
-    virtual bool SizesToContent() const { return false; }
-    // After the window took its place: a kind may fit it to its content.
-    virtual void Placed() {}
+    // The window's size for the place the model gives: a kind may fit it to
+    // its content.
+    virtual SIZE SizeFor(int width, int height) const { return {width, height}; }
+    // The window style bits the model's state decides (a label's alignment),
+    // and which bits those are.
+    virtual LONG_PTR KindStyle() const { return 0; }
+    virtual LONG_PTR KindStyleMask() const { return 0; }
     // A notification the window sent its parent (the code of WM_COMMAND).
     virtual void Command(WORD) {}
     // After a person's key or mouse message reached the window.
@@ -64,7 +67,11 @@ public:
     HWND window() const { return window_; }
     Control& control() const { return control_; }
     FormWindow& view() const { return view_; }
-    void ApplyAll();
+    // The control's whole state, once the form is first shown: the style
+    // (with the dialog manager's group and tab stop bits given) set once,
+    // the content, and the place and visibility in one move. A window
+    // system pays for every change of a window, so each is made once.
+    void ApplyWhole(LONG_PTR navigation);
     void ApplyCommon(ControlChange change);
     // Whether every frame around the control shows: Win32 shows a child of a
     // hidden frame when asked to, so the model's rule is applied here.
@@ -81,14 +88,28 @@ protected:
     HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent);
     // The size of a text in the control's font, as DrawText lays it out.
     SIZE MeasureText(const std::wstring& text, UINT format) const;
+    // The window at its place again, after its content changed its size.
+    void PlaceAgain();
+    // The kind's style bits set again after the model changed them; whether
+    // they changed (the window then took its place again).
+    bool Restyle();
+    // Redraws the window, when it is on the screen at all.
+    void Redraw();
+    // The window's text, set when it differs; whether it did.
+    bool SetText(const std::wstring& text);
 
     FormWindow& view_;
     Control& control_;
     HWND window_ = nullptr;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR self);
+    void PlaceWindow(UINT flags);
+    // Inside ApplyWhole: the place and the style bits wait for its one move.
+    bool whole_ = false;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's procedure before the binding's.
+    WNDPROC next_ = nullptr;
 };
 
 // The binding of each kind, made in the file of the kind.
@@ -140,6 +161,9 @@ public:
     int Px(int twips) const { return TwipsToPixels(twips, dpi_); }
     double dpi() const { return dpi_; }
     HFONT font(bool bold) const { return bold ? boldFont_ : font_; }
+    // A device context for measuring text in a font (no window's own: asking
+    // a window for its context costs a round trip to the window system).
+    HDC MeasuringContext();
     ControlBinding* BindingOf(const Control& control) const;
     ControlBinding* BindingOfWindow(HWND window) const;
     UINT CommandIdOf(const MenuItem& item) const;
@@ -165,6 +189,7 @@ private:
     HFONT boldFont_ = nullptr;
     HICON icon_ = nullptr;
     HMENU menu_ = nullptr;
+    HDC measuring_ = nullptr;
     bool built_ = false;
     int nextControlId_ = 100;
     std::map<HWND, std::unique_ptr<ControlBinding>> bindings_;

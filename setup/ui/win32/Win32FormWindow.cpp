@@ -70,8 +70,14 @@ FormWindow::~FormWindow() {
     bindings_.clear();
     if (menu_) DestroyMenu(menu_);
     if (icon_) DestroyIcon(icon_);
+    if (measuring_) DeleteDC(measuring_);
     DeleteObject(font_);
     DeleteObject(boldFont_);
+}
+
+HDC FormWindow::MeasuringContext() {
+    if (!measuring_) measuring_ = CreateCompatibleDC(nullptr);
+    return measuring_;
 }
 
 void FormWindow::Retire() {
@@ -167,18 +173,9 @@ void FormWindow::Build() {
         const bool continuesGroup = control->kind() == ControlKind::OptionButton && previous &&
                                     previous->kind() == ControlKind::OptionButton &&
                                     previous->container() == control->container();
-        LONG_PTR s = GetWindowLongPtrW(binding->window(), GWL_STYLE);
-        s = continuesGroup ? (s & ~static_cast<LONG_PTR>(WS_GROUP)) : (s | WS_GROUP);
-        if (control->Focusable() && control->tabStop()) {
-            s |= WS_TABSTOP;
-        } else {
-            s &= ~static_cast<LONG_PTR>(WS_TABSTOP);
-        }
-        SetWindowLongPtrW(binding->window(), GWL_STYLE, s);
+        const bool tabStop = control->Focusable() && control->tabStop();
+        binding->ApplyWhole((continuesGroup ? 0 : WS_GROUP) | (tabStop ? WS_TABSTOP : 0));
         previous = control.get();
-    }
-    for (const auto& control : form_.controls()) {
-        if (ControlBinding* binding = BindingOf(*control)) binding->ApplyAll();
     }
     BuildMenus();
     ApplyCaption();
@@ -192,7 +189,8 @@ void FormWindow::Build() {
 }
 
 void FormWindow::ApplyCaption() {
-    SetWindowTextW(window_, Wide(form_.caption()).c_str());
+    const std::wstring caption = Wide(form_.caption());
+    if (WindowText(window_) != caption) SetWindowTextW(window_, caption.c_str());
 }
 
 void FormWindow::ApplyPlace() {

@@ -15,7 +15,7 @@ public:
 
     void Apply(ControlChange change, int) override {
         if (change == ControlChange::Caption) {
-            SetWindowTextW(window_, Wide(static_cast<Frame&>(control_).caption()).c_str());
+            SetText(Wide(static_cast<Frame&>(control_).caption()));
         }
     }
 

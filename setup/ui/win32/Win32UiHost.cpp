@@ -72,6 +72,18 @@ std::vector<HWND> EnabledWindowsBut(HWND modal) {
     return windows;
 }
 
+// The system's save dialog. Its library (and the shell's, which it brings)
+// is loaded when the dialog is first asked for, not at every start.
+BOOL SaveDialog(OPENFILENAMEW* request) {
+    using Dialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const Dialog dialog = [] {
+        HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return library ? reinterpret_cast<Dialog>(reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")))
+                       : nullptr;
+    }();
+    return dialog ? dialog(request) : FALSE;
+}
+
 }  // namespace
 
 Win32UiHost::Win32UiHost() : renderer_([this](const std::function<void()>& call) { Call(call); }) {
@@ -275,7 +287,7 @@ std::optional<std::string> Win32UiHost::AskSaveFileName(const SaveFileRequest& r
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = extension.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    const BOOL chosen = GetSaveFileNameW(&ofn);
+    const BOOL chosen = SaveDialog(&ofn);
     ThrowIfEnding();
     if (!chosen) return std::nullopt;
     return Narrow(std::wstring(file.c_str()));
