@@ -58,8 +58,9 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
     NativeStart native(state, std::cerr);
 
     Win32UiHost host;
-    // Every window of the program is a real window from the start: the
-    // handle the model hands to the merge program is its completion button's.
+    // Every handle the model hands out is a real window's: the one it hands
+    // to the merge program is its completion button's. The windows are made
+    // when a handle is first asked for or their form is first shown.
     UiApp app(host, &host.renderer());
     frmDbPrompt window(app, state, native.Services(commandLine));
     OfferSaveAnswers(window, state);

@@ -1,9 +1,8 @@
 // The second yardstick of the Windows build: a bare Win32 program that makes
-// the windows schemagen makes at its start, written the plain way (each
+// the windows schemagen shows at its start, written the plain way (each
 // control created with its final style, text and place, the dialog font
-// set): the main window with its menu bar and its 41 controls, and the
-// picker's window with its 8, hidden. What it costs beyond the bare window is
-// the system's own price of that many windows.
+// set): the main window with its menu bar and its 41 controls. What it costs
+// beyond the bare window is the system's own price of that many windows.
 #include <windows.h>
 
 #include <cstdio>
@@ -74,18 +73,6 @@ const Child kMain[] = {
     {L"BUTTON", kButton | kHidden, 0, L"btnDAT", 8460, 5580, 885, 270, -1},
 };
 
-// The picker's controls.
-const Child kPicker[] = {
-    {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, L"Drive:", 135, 195, 600, 195, -1},
-    {L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, L"", 1065, 135, 3195, 315, -1},
-    {L"STATIC", SS_LEFTNOWORDWRAP | SS_NOTIFY, 0, L"Directory:", 120, 660, 800, 195, -1},
-    {L"EDIT", kEdit, WS_EX_CLIENTEDGE, L"", 1080, 600, 3195, 315, -1},
-    {L"LISTBOX", kList | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, WS_EX_CLIENTEDGE, L"", 120, 1140, 1935, 3180, -1},
-    {L"BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, L"&OK", 2385, 1920, 1830, 495, -1},
-    {L"BUTTON", kButton, 0, L"Cancel", 2385, 2640, 1830, 495, -1},
-    {L"BUTTON", kButton, 0, L"&Create Directory...", 2385, 3810, 1830, 495, -1},
-};
-
 bool painted = false;
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -148,15 +135,6 @@ int main() {
                                   main.bottom - main.top, nullptr, bar, instance, nullptr);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     MakeChildren(window, kMain, font);
-
-    RECT picker{0, 0, Px(4425), Px(4545)};
-    AdjustWindowRectEx(&picker, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, FALSE, WS_EX_DLGMODALFRAME);
-    HWND pickerWindow = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME, L"SameControlsWindow",
-                                        L"Select Directory", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                                        Px(2580), Px(900), picker.right - picker.left, picker.bottom - picker.top,
-                                        nullptr, nullptr, instance, nullptr);
-    SendMessageW(pickerWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    MakeChildren(pickerWindow, kPicker, font);
 
     ShowWindow(window, SW_SHOW);
     MSG message;

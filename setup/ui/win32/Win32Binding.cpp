@@ -90,15 +90,33 @@ ControlBinding::~ControlBinding() {
     }
 }
 
+HFONT ControlBinding::Font() const {
+    return view_.font(false);
+}
+
 HWND ControlBinding::CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent) {
-    // Every control starts a group of the dialog manager's: only option
-    // buttons that follow one are otherwise (the form says so once shown).
-    window_ = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_GROUP | style, 0, 0, 0, 0,
-                              parent,
+    // Before the form is shown: every control starts a group of the dialog
+    // manager's, the state follows with the form. Once it is shown: the
+    // window is made as the control is, a window system's every change of
+    // a window costing a round trip of its own.
+    LONG_PTR fullStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_GROUP | style;
+    std::wstring text;
+    RECT at{0, 0, 0, 0};
+    const bool whole = view_.built();
+    if (whole) {
+        fullStyle = (fullStyle & ~(KindStyleMask() | static_cast<LONG_PTR>(WS_GROUP | WS_TABSTOP))) | KindStyle() |
+                    view_.NavigationStyle(control_);
+        if (ShownInModel()) fullStyle |= WS_VISIBLE;
+        if (!control_.enabled()) fullStyle |= WS_DISABLED;
+        text = Text();
+        at = PlaceRect();
+    }
+    window_ = CreateWindowExW(exStyle, className, text.c_str(), static_cast<DWORD>(fullStyle), at.left, at.top,
+                              at.right - at.left, at.bottom - at.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(view_.NextControlId())),
                               ProgramInstance(), nullptr);
     if (!window_) return nullptr;
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(view_.font(false)), FALSE);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     // The window's messages reach the binding first. (The common controls'
     // SetWindowSubclass would look the binding up in the window's
     // properties on every message, which Wine keeps in its server: it made
@@ -106,6 +124,7 @@ HWND ControlBinding::CreateChild(const wchar_t* className, DWORD style, DWORD ex
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     next_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlBinding::WindowProc)));
+    if (whole) ApplyContent();
     return window_;
 }
 
@@ -147,7 +166,7 @@ SIZE ControlBinding::MeasureText(const std::wstring& text, UINT format) const {
     SIZE size{0, 0};
     HDC dc = view_.MeasuringContext();
     if (!dc) return size;
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)));
+    HGDIOBJ old = SelectObject(dc, Font());
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, format | DT_CALCRECT);
     SelectObject(dc, old);
@@ -156,10 +175,15 @@ SIZE ControlBinding::MeasureText(const std::wstring& text, UINT format) const {
     return size;
 }
 
-void ControlBinding::PlaceWindow(UINT flags) {
+RECT ControlBinding::PlaceRect() const {
     const Place& p = control_.place();
     const SIZE size = SizeFor(view_.Px(p.width), view_.Px(p.height));
-    SetWindowPos(window_, nullptr, view_.Px(p.left), view_.Px(p.top), size.cx, size.cy,
+    return {view_.Px(p.left), view_.Px(p.top), view_.Px(p.left) + size.cx, view_.Px(p.top) + size.cy};
+}
+
+void ControlBinding::PlaceWindow(UINT flags) {
+    const RECT at = PlaceRect();
+    SetWindowPos(window_, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | flags);
 }
 
@@ -240,11 +264,7 @@ void ControlBinding::ApplyWhole(LONG_PTR navigation) {
     const LONG_PTR style =
         (old & ~(KindStyleMask() | static_cast<LONG_PTR>(WS_GROUP | WS_TABSTOP))) | KindStyle() | navigation;
     if (style != old) SetWindowLongPtrW(window_, GWL_STYLE, style);
-    whole_ = true;
-    for (ControlChange change : kWholeControlState) {
-        if (change != ControlChange::Place && change != ControlChange::Visible) ApplyCommon(change);
-    }
-    whole_ = false;
+    ApplyContent();
     // The controls of a frame follow it when it shows; the form's window is
     // not on the screen yet, so none of this is drawn before it is.
     const bool shown = ShownInModel();
@@ -253,6 +273,14 @@ void ControlBinding::ApplyWhole(LONG_PTR navigation) {
                 (shown == showing ? 0
                  : shown          ? SWP_SHOWWINDOW
                                   : SWP_HIDEWINDOW));
+}
+
+void ControlBinding::ApplyContent() {
+    whole_ = true;
+    for (ControlChange change : kWholeControlState) {
+        if (change != ControlChange::Place && change != ControlChange::Visible) ApplyCommon(change);
+    }
+    whole_ = false;
 }
 
 std::unique_ptr<ControlBinding> MakeBinding(FormWindow& view, Control& control) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/ui/Form.h"
 #include "setup/ui/Text.h"
@@ -42,7 +43,9 @@ public:
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
 
-    // Only the kind of the control is known yet: its derived state is not.
+    // Makes the window (through CreateChild). Before its form is shown only
+    // the kind matters: the state follows when the form is; once it is
+    // shown, the window is made with the control's whole state.
     virtual HWND Create(HWND parent) = 0;
     // Kind-specific changes; place, enabled and visible are common.
     virtual void Apply(ControlChange change, int index) = 0;
@@ -52,6 +55,10 @@ public:
     // The window's size for the place the model gives: a kind may fit it to
     // its content.
     virtual SIZE SizeFor(int width, int height) const { return {width, height}; }
+    // The window's text: a caption, a text box's text.
+    virtual std::wstring Text() const { return {}; }
+    // The window's font.
+    virtual HFONT Font() const;
     // The window style bits the model's state decides (a label's alignment),
     // and which bits those are.
     virtual LONG_PTR KindStyle() const { return 0; }
@@ -86,6 +93,8 @@ protected:
     // A child window of a system class, subclassed so that its focus, cursor
     // and the kind's own messages reach the binding.
     HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent);
+    // The window's rectangle in its parent for the model's place.
+    RECT PlaceRect() const;
     // The size of a text in the control's font, as DrawText lays it out.
     SIZE MeasureText(const std::wstring& text, UINT format) const;
     // The window at its place again, after its content changed its size.
@@ -104,6 +113,9 @@ protected:
 
 private:
     void PlaceWindow(UINT flags);
+    // Every change but the place and visibility, which the caller makes in
+    // one move.
+    void ApplyContent();
     // Inside ApplyWhole: the place and the style bits wait for its one move.
     bool whole_ = false;
 
@@ -144,8 +156,9 @@ public:
     HWND AddControl(Control& control);
     void RemoveControl(HWND window);
 
-    // Once the form is first shown: styles, frames, menus, every control.
-    void Build();
+    // Once the form is first shown: every control's window, whole; and the
+    // form's own state when its window was made before (asked for early).
+    void Build(bool madeBefore);
     bool built() const { return built_; }
     void ApplyCaption();
     void ApplyPlace();
@@ -169,6 +182,8 @@ public:
     UINT CommandIdOf(const MenuItem& item) const;
     HMENU menu() const { return menu_; }
     int NextControlId() { return nextControlId_++; }
+    // The dialog manager's group and tab stop bits of a control.
+    LONG_PTR NavigationStyle(const Control& control) const;
 
     void Call(const std::function<void()>& f);
     LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -180,6 +195,16 @@ public:
 
 private:
     void FocusModelsControl();
+    HMENU MakeMenuBar();
+    // The window's frame for the form's place, with these styles.
+    RECT FrameFor(DWORD style, DWORD exStyle) const;
+    void KeepClientHeight(const RECT& frame);
+    void SetIcons();
+    // The controls' windows in the model's order, frame by frame: those
+    // listed (the others are in order among themselves), or all.
+    void OrderAsTabOrder(const std::vector<const Control*>* only);
+    // What the menu bar shows, to tell whether it changed unseen.
+    std::wstring MenuBarText() const;
 
     Win32Renderer& renderer_;
     Form& form_;
@@ -190,7 +215,12 @@ private:
     HICON icon_ = nullptr;
     HMENU menu_ = nullptr;
     HDC measuring_ = nullptr;
+    std::wstring menuBarText_;
     bool built_ = false;
+    // The control whose window Build is making; whether another was made
+    // meanwhile (a frame before a control it holds), out of tab order.
+    const Control* making_ = nullptr;
+    bool outOfOrder_ = false;
     int nextControlId_ = 100;
     std::map<HWND, std::unique_ptr<ControlBinding>> bindings_;
     std::map<const Control*, ControlBinding*> byControl_;

@@ -12,6 +12,8 @@ public:
 
     HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_3STATE | WS_TABSTOP, 0, parent); }
 
+    std::wstring Text() const override { return Wide(check().caption()); }
+
     void Command(WORD code) override {
         if (code == BN_CLICKED) Call([this] { form().UserClick(check()); });
     }
@@ -19,7 +21,7 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetText(Wide(check().caption()));
+                SetText(Text());
                 break;
             case ControlChange::Value:
                 Resync();

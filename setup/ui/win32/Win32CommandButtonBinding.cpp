@@ -11,6 +11,9 @@ public:
 
     HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent); }
 
+    std::wstring Text() const override { return Wide(button().caption()); }
+    HFONT Font() const override { return view_.font(button().bold()); }
+
     void Command(WORD code) override {
         if (code != BN_CLICKED) return;
         // A hidden button no person can click: its click comes from another
@@ -26,10 +29,10 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetText(Wide(button().caption()));
+                SetText(Text());
                 break;
             case ControlChange::Style: {
-                HFONT font = view_.font(button().bold());
+                HFONT font = Font();
                 if (reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0)) != font) {
                     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(window_));
                 }

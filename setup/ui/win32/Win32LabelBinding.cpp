@@ -16,12 +16,14 @@ public:
     // static draws the caption's "&" as the access key's underline.
     HWND Create(HWND parent) override { return CreateChild(L"STATIC", SS_LEFT | SS_NOTIFY, 0, parent); }
 
+    std::wstring Text() const override { return LineBreaks(Wide(label().caption())); }
+
     // A label that sizes to its text takes the text's size. A label one line
     // high shows its caption on that line: when the caption is longer than
     // the place, the label reaches further to the right instead of wrapping
     // into a line it cannot show.
     SIZE SizeFor(int width, int height) const override {
-        const std::wstring text = Caption();
+        const std::wstring text = Text();
         if (label().autoSize()) {
             const SIZE size = MeasureText(text, DT_LEFT | DT_EXPANDTABS);
             return {size.cx + Border(), size.cy + Border()};
@@ -44,7 +46,7 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                if (SetText(Caption())) PlaceAgain();
+                if (SetText(Text())) PlaceAgain();
                 break;
             case ControlChange::Style:
                 // Alignment, border and sizing to the text.
@@ -90,7 +92,6 @@ public:
     }
 
 private:
-    std::wstring Caption() const { return LineBreaks(Wide(label().caption())); }
     int Border() const { return label().bordered() ? 2 * GetSystemMetrics(SM_CXEDGE) : 0; }
 };
 

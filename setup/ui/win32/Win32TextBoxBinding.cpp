@@ -18,6 +18,8 @@ public:
         return CreateChild(L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent);
     }
 
+    std::wstring Text() const override { return Wide(box().text()); }
+
     void Command(WORD code) override {
         if (code != EN_CHANGE || IsApplying()) return;
         const std::wstring text = WindowText(window_);
@@ -34,7 +36,7 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetText(Wide(box().text()));
+                SetText(Text());
                 break;
             case ControlChange::TextSelection: {
                 const std::wstring text = WindowText(window_);

@@ -258,6 +258,40 @@ TEST_F(Win32RendererTest, ControlsAreTheSystemsWindowsInTheModelsPlacesWithItsHa
     EXPECT_EQ(form.focus(), &form.box);
 }
 
+// A window asked for before its form is shown (as the main window hands its
+// own and its hidden button's to the merge program at its start) is the one
+// the form shows: with the state the form has by then, in its frame, and in
+// its place of the tab order.
+TEST_F(Win32RendererTest, AWindowAskedForBeforeItsFormShowsTakesTheFormsStateThen) {
+    Sample dialog(app, "frmEarly");
+    const long formHandle = dialog.handle();
+    const long cancelHandle = dialog.cancel.handle();
+    const long optionHandle = dialog.system.handle();
+    dialog.SetCaption("Early");
+    dialog.cancel.SetCaption("&Stop");
+    dialog.cancel.SetPlace({4500, 1100, 1200, 400});
+    dialog.system.SetCaption("S&ystem");
+    dialog.Show();
+    HWND shown = host.renderer().WindowOf(dialog);
+    ASSERT_EQ(shown, H(formHandle));
+    EXPECT_EQ(TextOf(shown), L"Early");
+    HWND cancel = host.renderer().WindowOf(dialog.cancel);
+    ASSERT_EQ(cancel, H(cancelHandle));
+    EXPECT_EQ(TextOf(cancel), L"&Stop");
+    const double dpi = host.renderer().DotsPerInchOf(dialog);
+    EXPECT_EQ(PlaceIn(cancel, shown).top, TwipsToPixels(1100, dpi));
+    EXPECT_TRUE(IsWindowVisible(cancel));
+    HWND option = host.renderer().WindowOf(dialog.system);
+    ASSERT_EQ(option, H(optionHandle));
+    EXPECT_EQ(GetParent(option), host.renderer().WindowOf(dialog.frame));
+    EXPECT_EQ(TextOf(option), L"S&ystem");
+    // The windows' order is the tab order, the early ones in their places.
+    EXPECT_EQ(GetWindow(host.renderer().WindowOf(dialog.ok), GW_HWNDNEXT), cancel);
+    EXPECT_EQ(GetWindow(cancel, GW_HWNDNEXT), host.renderer().WindowOf(dialog.frame));
+    EXPECT_EQ(GetWindow(host.renderer().WindowOf(dialog.demo), GW_HWNDNEXT), option);
+    dialog.Hide();
+}
+
 TEST_F(Win32RendererTest, TypingGoesThroughTheModelsKeyFilterBeforeTheBoxInsertsIt) {
     Type("ab1");
     EXPECT_EQ(form.box.text(), "AB1");
