@@ -56,19 +56,14 @@ UINT DefaultButtonStyle(const ButtonSet& set, MessageResult chosen) {
     return MB_DEFBUTTON1;
 }
 
-// The windows a modal form stands over: every window of the thread that
-// takes input now, but the modal form's own.
-std::vector<HWND> EnabledWindowsBut(HWND modal) {
+// The windows a modal form stands over, that take input now: the window that
+// shows it and that window's owners. The program's other windows (the help
+// window) stay usable.
+std::vector<HWND> OwnerChainOf(HWND owner, HWND modal) {
     std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            if (IsWindowVisible(window) && IsWindowEnabled(window))
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    std::erase(windows, modal);
+    for (HWND w = owner; w && w != modal; w = GetWindow(w, GW_OWNER)) {
+        if (IsWindowEnabled(w)) windows.push_back(w);
+    }
     return windows;
 }
 
@@ -221,11 +216,11 @@ void Win32UiHost::ShowModal(Form& form) {
     HWND owner = renderer_.TopWindow();
     HWND window = renderer_.Attach(form);
     if (!window || !form.visible()) return;
-    // The form stays above the one that showed it, and no other window of the
-    // program takes input until it hides.
+    // The form stays above the one that showed it, and neither that one nor
+    // its owners take input until it hides.
     if (owner && owner != window)
         SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    const std::vector<HWND> disabled = EnabledWindowsBut(window);
+    const std::vector<HWND> disabled = OwnerChainOf(owner, window);
     for (HWND w : disabled) EnableWindow(w, FALSE);
     bool hidden = false;
     auto previous = renderer_.onFormHiding;
@@ -251,7 +246,7 @@ void Win32UiHost::ShowModal(Form& form) {
 void Win32UiHost::ShowHelp(const std::string& helpFile, int context) {
     ThrowIfEnding();
     if (!help_) help_ = std::make_unique<HelpWindow>(renderer_);
-    help_->Show(helpFile, context);
+    help_->Show(helpFile, context, renderer_.TopWindow());
 }
 
 HWND Win32UiHost::helpWindow() const {
