@@ -161,7 +161,8 @@ public:
     void Build(bool madeBefore);
     bool built() const { return built_; }
     void ApplyCaption();
-    void ApplyPlace();
+    // The window at the form's place; `restyled`: its frame changed too.
+    void ApplyPlace(bool restyled = true);
     void ApplyVisible();
     void ApplyFocus();
     void BuildMenus();

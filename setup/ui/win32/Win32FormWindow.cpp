@@ -178,15 +178,23 @@ void FormWindow::Build(bool madeBefore) {
         // The window was asked for before the form was shown (the main
         // window's, for the merge program): what the form changed since is
         // applied now, where it differs.
+        // (The system adds bits of its own to a top-level window's styles.)
         const FormStyles styles = StylesOf(form_);
-        if (static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)) != styles.style)
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+        const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+        bool restyled = false;
+        if ((style & ~static_cast<DWORD>(WS_CLIPSIBLINGS | WS_VISIBLE)) != styles.style) {
             SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(styles.style));
-        if (static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)) != styles.exStyle)
+            restyled = true;
+        }
+        if ((exStyle & ~static_cast<DWORD>(WS_EX_WINDOWEDGE)) != styles.exStyle) {
             SetWindowLongPtrW(window_, GWL_EXSTYLE, static_cast<LONG_PTR>(styles.exStyle));
+            restyled = true;
+        }
         SetIcons();
         if (MenuBarText() != menuBarText_) BuildMenus();
         ApplyCaption();
-        ApplyPlace();
+        ApplyPlace(restyled);
     }
     // Each control's window is made now, whole, in tab order (the dialog
     // manager's order is the windows' order); one made before, when its
@@ -274,12 +282,12 @@ RECT FormWindow::FrameFor(DWORD style, DWORD exStyle) const {
     return r;
 }
 
-void FormWindow::ApplyPlace() {
+void FormWindow::ApplyPlace(bool restyled) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
     const RECT frame = FrameFor(style, exStyle);
     SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+                 SWP_NOZORDER | SWP_NOACTIVATE | (restyled ? SWP_FRAMECHANGED : 0));
     KeepClientHeight(frame);
 }
 
