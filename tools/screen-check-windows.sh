@@ -7,18 +7,20 @@
 #   01-platform.png        the platform choice dialog (no platform in the registry)
 #   02-start.png           the main window for Oracle, after choosing it
 #   03..05-tab-N.png       after Tab presses: the focus rectangle moves on
-#   06-add-all.png         after a click on Add All: the scripts list filled
-#   07-remove.png          after a click on the first script and on Remove
-#   08-picker.png          after a click on the output folder's "...": the picker
-#   09-create-dir.png      after Alt+C: the create-folder dialog, a name typed
-#   10-picker-after.png    after Enter: the new folder in the picker
-#   11-save-answers.png    after Alt+F, A: the save dialog
-#   12-after-save.png      after a file name and Enter: the main window again
-#   13-filled.png          a new start for Oracle Demo: PY-ENG added (Merge DB
+#   06-help.png            after F1: the help window beside the main window
+#   07-add-all.png         after Esc (the help window closed) and a click on
+#                          Add All: the scripts list filled
+#   08-remove.png          after a click on the first script and on Remove
+#   09-picker.png          after a click on the output folder's "...": the picker
+#   10-create-dir.png      after Alt+C: the create-folder dialog, a name typed
+#   11-picker-after.png    after Enter: the new folder in the picker
+#   12-save-answers.png    after Alt+F, A: the save dialog
+#   13-after-save.png      after a file name and Enter: the main window again
+#   14-filled.png          a new start for Oracle Demo: PY-ENG added (Merge DB
 #                          Files checked), the parameters typed
-#   14-still-active.png    after Create Scripts, Esc while the merge program
+#   15-still-active.png    after Create Scripts, Esc while the merge program
 #                          (the CD's ztdfm.exe) merges: the still-active question
-#   15-summary.png         after Enter (No): the summary box, once the merge
+#   16-summary.png         after Enter (No): the summary box, once the merge
 #                          program has clicked btnDAT
 #
 #   tools/screen-check-windows.sh [OUTPUT_FOLDER]   (default: build-windows/screen-check)
@@ -114,6 +116,9 @@ click_place() { read -r x y < <(at "$@"); click "$x" "$y"; }
 
 # How much of a part of the last screenshot is dark (text): 0..1.
 ink() { convert "$last" -crop "$1" -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:; }
+# How bright a part of the last screenshot is on the whole: 0..1 (the
+# desktop's blue is dark, a window's face and text box light).
+light() { convert "$last" -crop "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 # Whether two screenshots differ in a part of the screen (a focus rectangle came or went).
 differs() {
     local a b
@@ -155,6 +160,18 @@ shot tab-2
 differs "$before" "$last" "$(part 1770 1500 975 405)" || fail "Tab showed no focus on Add All"
 key shift+Tab
 shot tab-3
+
+# --- F1: the help window comes up beside the main window (to its right,
+# where the desktop has room), not over it; Esc closes it.
+before=$last
+key F1
+sleep 1
+shot help
+main_right=$((client_x + 9570 / 15 + client_x))
+awk "BEGIN { exit !($(light "$((1024 - main_right - 20))x360+$((main_right + 10))+40") > 0.7) }" ||
+    note "no help window beside the main window"
+differs "$before" "$last" "$(part 195 405 1215 450)" && note "the help window covers the main window"
+key Escape
 
 # --- Add All, then Remove of the first script.
 click_place 1770 1500 975 405

@@ -1,12 +1,11 @@
 // The window program of the Windows build: the Win32 host in place of Qt's.
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/schemagen/NativeStart.h"
@@ -23,13 +22,16 @@ namespace schemagen {
 
 namespace {
 
-// Tells the start-up benchmark when the main window has been painted once.
-LRESULT CALLBACK FirstPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                            DWORD_PTR callback) {
-    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-    if (message == WM_PAINT) {
-        RemoveWindowSubclass(window, &FirstPaint, id);
-        (*reinterpret_cast<const std::function<void()>*>(callback))();
+// Tells the start-up benchmark when the main window has been painted once:
+// the window's procedure until then.
+WNDPROC formProcedure = nullptr;
+const std::function<void()>* onFirstPaint = nullptr;
+
+LRESULT CALLBACK FirstPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CallWindowProcW(formProcedure, window, message, wParam, lParam);
+    if (message == WM_PAINT && onFirstPaint) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(formProcedure));
+        (*std::exchange(onFirstPaint, nullptr))();
     }
     return result;
 }
@@ -56,8 +58,9 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
     NativeStart native(state, std::cerr);
 
     Win32UiHost host;
-    // Every window of the program is a real window from the start: the
-    // handle the model hands to the merge program is its completion button's.
+    // Every handle the model hands out is a real window's: the one it hands
+    // to the merge program is its completion button's. The windows are made
+    // when a handle is first asked for or their form is first shown.
     UiApp app(host, &host.renderer());
     frmDbPrompt window(app, state, native.Services(commandLine));
     OfferSaveAnswers(window, state);
@@ -68,7 +71,9 @@ int RunWindowProgram(int& argc, char** argv, const WindowProgramOptions& options
     }
     if (options.onFirstPaint) {
         if (HWND shown = host.renderer().WindowOf(window)) {
-            SetWindowSubclass(shown, &FirstPaint, 1, reinterpret_cast<DWORD_PTR>(&options.onFirstPaint));
+            onFirstPaint = &options.onFirstPaint;
+            formProcedure = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(shown, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FirstPaint)));
             InvalidateRect(shown, nullptr, TRUE);
         }
     }

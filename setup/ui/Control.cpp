@@ -34,12 +34,15 @@ bool SortsBefore(const std::string& a, const std::string& b) {
 // ---- Control
 
 Control::Control(Form& form, ControlKind kind, std::string name)
-    : form_(form), kind_(kind), name_(std::move(name)) {
-    handle_ = form_.app().Register(*this);
-}
+    : form_(form), kind_(kind), name_(std::move(name)) {}
 
 Control::~Control() {
-    form_.app().Unregister(handle_);
+    if (handle_ != 0) form_.app().Unregister(handle_);
+}
+
+long Control::handle() const {
+    if (handle_ == 0) handle_ = form_.app().Register(const_cast<Control&>(*this));
+    return handle_;
 }
 
 void Control::SetContainer(Frame* frame) {

@@ -76,8 +76,10 @@ public:
     Form& form() const { return form_; }
     ControlKind kind() const { return kind_; }
     const std::string& name() const { return name_; }
-    // The numeric window handle, unique while the control lives.
-    long handle() const { return handle_; }
+    // The numeric window handle, unique while the control lives. It is made
+    // when it is first asked for: a window system makes the window then,
+    // with the control's state (a renderer asks when it shows the form).
+    long handle() const;
 
     // The frame that holds the control, or nullptr for the form itself.
     Frame* container() const { return container_; }
@@ -132,7 +134,7 @@ private:
     Form& form_;
     ControlKind kind_;
     std::string name_;
-    long handle_ = 0;
+    mutable long handle_ = 0;
     Frame* container_ = nullptr;
     Place place_;
     bool enabled_ = true;

@@ -44,12 +44,16 @@ MenuItem& MenuItem::AddItem(std::string name, std::string caption, Shortcut shor
 
 // ---- Form
 
-Form::Form(UiApp& app, std::string name)
-    : app_(app), name_(std::move(name)), handle_(app.NewFormHandle(*this)) {}
+Form::Form(UiApp& app, std::string name) : app_(app), name_(std::move(name)) {}
 
 Form::~Form() {
     if (observer_) observer_->FormDestroyed(*this);
-    app_.ReleaseFormHandle(handle_);
+    if (handle_ != 0) app_.ReleaseFormHandle(handle_);
+}
+
+long Form::handle() const {
+    if (handle_ == 0) handle_ = app_.NewFormHandle(const_cast<Form&>(*this));
+    return handle_;
 }
 
 UiHost& Form::host() const {

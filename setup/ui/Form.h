@@ -102,8 +102,9 @@ public:
     UiApp& app() const { return app_; }
     UiHost& host() const;
     const std::string& name() const { return name_; }
-    // The form's numeric window handle.
-    long handle() const { return handle_; }
+    // The form's numeric window handle, made when it is first asked for
+    // (as a control's is).
+    long handle() const;
 
     const std::string& caption() const { return caption_; }
     void SetCaption(std::string caption);
@@ -224,7 +225,7 @@ private:
 
     UiApp& app_;
     std::string name_;
-    long handle_;
+    mutable long handle_ = 0;
     std::string caption_;
     Place place_;
     BorderStyle borderStyle_ = BorderStyle::Sizable;

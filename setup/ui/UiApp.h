@@ -12,13 +12,16 @@ class UiHost;
 
 // Where window handles come from. Without a source the program numbers its
 // windows itself; a renderer whose controls are windows of the system gives
-// every form and control its real window from the start, so that a handle the
-// model hands to another program is one that program can send messages to.
+// a form or control its real window when its handle is first asked for, so
+// that a handle the model hands to another program is one that program can
+// send messages to. A window nobody asked for costs nothing until its form
+// is shown.
 class WindowHandleSource {
 public:
     virtual ~WindowHandleSource() = default;
-    // Called while the form or control is being constructed: its name and
-    // kind are known, the state of a derived kind is not yet.
+    // Called when the form's or control's handle is first asked for: by the
+    // program (almost always once the form is whole), or by a renderer
+    // showing the form. A control's form may not have its handle yet.
     virtual long NewFormHandle(Form& form) = 0;
     virtual long NewControlHandle(Control& control) = 0;
     // The form or control is going away.

@@ -248,6 +248,26 @@ TEST(WindowHandleSourceTest, FormsAndControlsTakeTheSourcesHandlesAndGiveThemBac
     EXPECT_EQ(app.FindByHandle(buttonHandle), nullptr);
 }
 
+// A window system's handle costs a window: it is made when it is first asked
+// for, once, and only a handle that was made is given back.
+TEST(WindowHandleSourceTest, AHandleIsMadeWhenFirstAskedForAndOnce) {
+    testing::RecordingUiHost host;
+    CountingHandles handles;
+    UiApp app(host, &handles);
+    long buttonHandle = 0;
+    {
+        Form form(app, "frmMerge");
+        auto& button = form.Add<CommandButton>("btnDAT");
+        form.Add<CommandButton>("btnOk");
+        EXPECT_TRUE(handles.given.empty());
+        buttonHandle = button.handle();
+        EXPECT_EQ(button.handle(), buttonHandle);
+        EXPECT_EQ(app.FindByHandle(buttonHandle), &button);
+        EXPECT_EQ(handles.given, (std::vector<std::string>{"control btnDAT"}));
+    }
+    EXPECT_EQ(handles.released, (std::vector<long>{buttonHandle}));
+}
+
 class FakeFolders : public FolderSource {
 public:
     std::optional<Listing> List(const std::string& path) const override {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BareClass.h"
+
 namespace {
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -22,19 +24,14 @@ LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 int main() {
     SetProcessDPIAware();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"MinimalWindow";
-    RegisterClassW(&wc);
+    RegisterBareClass(L"MinimalWindow", &Proc, 0);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     HMENU bar = CreateMenu();
     AppendMenuW(bar, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(CreatePopupMenu()), L"&File");
     HWND window = CreateWindowExW(0, L"MinimalWindow", L"Minimal", WS_OVERLAPPEDWINDOW, 0, 0, 638, 442,
-                                  nullptr, bar, wc.hInstance, nullptr);
+                                  nullptr, bar, instance, nullptr);
     CreateWindowExW(0, L"STATIC", L"Hello", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, window, nullptr,
-                    wc.hInstance, nullptr);
+                    instance, nullptr);
     ShowWindow(window, SW_SHOW);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

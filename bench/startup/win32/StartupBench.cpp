@@ -1,9 +1,12 @@
-// Starts the bare Win32 window program and schemagen.exe (on the sample CD,
-// for Oracle) in turn, and prints for both the median time from the start of
-// the process to the first painted main window, with schemagen's ratio to
-// the bare one. Under Wine the figures are Wine's, with its process start in
+// Starts the bare Win32 window program, a bare program that makes the same
+// windows as schemagen's start, and schemagen.exe (on the sample CD, for
+// Oracle) in turn, and prints for each the least, median and greatest time
+// from the start of the process to the first painted main window, and the
+// same of schemagen's ratio to each yardstick, run by run. Under Wine the figures are Wine's, with its process start in
 // both. (No peak memory: both programs end the moment they are painted, and
-// Wine keeps no counters of an ended process.)
+// Wine keeps no counters of an ended process.) Without a platform in the
+// tool set's registry key schemagen would ask for one first: the bench then
+// sets Oracle for its runs and takes the value away again.
 //
 //   startup_bench [runs]     (default 15)
 #include <windows.h>
@@ -71,10 +74,49 @@ bool RunOnce(const std::wstring& commandLine, Sample& sample) {
     return out.find("shown") != std::string::npos && status == 0;
 }
 
-template <class T>
-T Median(std::vector<T> values) {
+// The tool set's platform, set for the runs when the registry has none.
+class ToolSetPlatform {
+public:
+    ToolSetPlatform() {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                            &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
+        if (RegQueryValueExW(key_, L"DBType", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) return;
+        static const wchar_t kOracle[] = L"ORACLE";
+        set_ = RegSetValueExW(key_, L"DBType", 0, REG_SZ, reinterpret_cast<const BYTE*>(kOracle),
+                              sizeof kOracle) == ERROR_SUCCESS;
+    }
+    ~ToolSetPlatform() {
+        if (set_) RegDeleteValueW(key_, L"DBType");
+        if (key_) RegCloseKey(key_);
+    }
+    ToolSetPlatform(const ToolSetPlatform&) = delete;
+    ToolSetPlatform& operator=(const ToolSetPlatform&) = delete;
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Zentrik\\Framekit\\Release7\\ZTTOOLS";
+    HKEY key_ = nullptr;
+    bool set_ = false;
+};
+
+// The least, the middle and the greatest of a set of figures.
+struct Spread {
+    double least = 0;
+    double median = 0;
+    double greatest = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+void PrintRow(const char* name, const Spread& s, const char* format) {
+    std::printf("  %-34s", name);
+    for (double v : {s.least, s.median, s.greatest}) std::printf(format, v);
+    std::printf("\n");
 }
 
 }  // namespace
@@ -82,23 +124,33 @@ T Median(std::vector<T> values) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::wstring minimal = L"\"" + Wide(MINIMAL_WINDOW) + L"\"";
+    const std::wstring sameControls = L"\"" + Wide(BARE_CONTROLS_WINDOW) + L"\"";
     const std::wstring schemagen = L"\"" + Wide(SCHEMAGEN_WINDOW) + L"\" \"" + Wide(SCHEMAGEN_SOURCE_DIR) +
                                    L"\\examples\\cd\\setup\\setup.inf\" /S";
-    std::vector<double> minimalTimes, schemagenTimes;
+    const ToolSetPlatform platform;
+    // The programs run in turn, each run of schemagen beside one of each
+    // yardstick, so that the ratios compare runs made under the same load.
+    std::vector<double> minimalTimes, controlsTimes, schemagenTimes, toMinimal, toControls;
     for (int i = 0; i < runs; ++i) {
-        Sample a, b;
-        if (!RunOnce(minimal, a) || !RunOnce(schemagen, b)) {
+        Sample a, b, c;
+        if (!RunOnce(minimal, a) || !RunOnce(sameControls, b) || !RunOnce(schemagen, c)) {
             std::fprintf(stderr, "startup_bench: a program did not show its window (run %d)\n", i + 1);
             return 1;
         }
         minimalTimes.push_back(a.milliseconds);
-        schemagenTimes.push_back(b.milliseconds);
+        controlsTimes.push_back(b.milliseconds);
+        schemagenTimes.push_back(c.milliseconds);
+        toMinimal.push_back(c.milliseconds / a.milliseconds);
+        toControls.push_back(c.milliseconds / b.milliseconds);
     }
-    const double tMin = Median(minimalTimes), tSg = Median(schemagenTimes);
-    std::printf("start to first painted main window, median of %d runs (Win32)\n", runs);
-    std::printf("  %-22s %9s\n", "program", "time ms");
-    std::printf("  %-22s %9.1f\n", "bare Win32 window", tMin);
-    std::printf("  %-22s %9.1f\n", "schemagen", tSg);
-    std::printf("  %-22s %9.2f   (target: at most 1.50)\n", "schemagen / bare", tSg / tMin);
+    std::printf("start to first painted main window, %d paired runs (Win32)\n", runs);
+    std::printf("  %-34s %9s %9s %9s\n", "program (time ms)", "min", "median", "max");
+    PrintRow("bare Win32 window", SpreadOf(minimalTimes), " %9.1f");
+    PrintRow("bare window, schemagen's controls", SpreadOf(controlsTimes), " %9.1f");
+    PrintRow("schemagen", SpreadOf(schemagenTimes), " %9.1f");
+    std::printf("  %-34s %9s %9s %9s\n", "ratio of each pair", "min", "median", "max");
+    PrintRow("schemagen / bare", SpreadOf(toMinimal), " %9.2f");
+    PrintRow("schemagen / same controls", SpreadOf(toControls), " %9.2f");
+    std::printf("  (target: schemagen / bare at most 1.50)\n");
     return 0;
 }

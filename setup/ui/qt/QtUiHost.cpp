@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <algorithm>
 
 #include "setup/ui/Form.h"
+#include "setup/ui/ScreenPlace.h"
 #include "setup/ui/qt/QtBinding.h"
 
 namespace schemagen {
@@ -60,19 +60,12 @@ QString HelpTopic(int context) {
     return QString::fromUtf8(file.readAll());
 }
 
-// Where a window of this size stands beside another without covering it:
-// to its right, to its left, below or above it, slid along that side to stay
-// on the screen; nullopt when no side has the room.
-std::optional<QPoint> PlaceBeside(const QRect& other, const QSize& size, const QRect& screen) {
-    const auto within = [](int value, int low, int high) { return std::max(low, std::min(value, high)); };
-    const int top = within(other.top(), screen.top(), screen.bottom() + 1 - size.height());
-    const int left = within(other.left(), screen.left(), screen.right() + 1 - size.width());
-    for (const QPoint at : {QPoint(other.right() + 1, top), QPoint(other.left() - size.width(), top),
-                            QPoint(left, other.bottom() + 1), QPoint(left, other.top() - size.height())}) {
-        const QRect placed(at, size);
-        if (screen.contains(placed) && !placed.intersects(other)) return at;
-    }
-    return std::nullopt;
+// The help window's size when it has the room.
+constexpr int kHelpWidth = 520;
+constexpr int kHelpHeight = 420;
+
+ScreenRect ToScreenRect(const QRect& r) {
+    return {r.left(), r.top(), r.width(), r.height()};
 }
 
 }  // namespace
@@ -250,7 +243,7 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
     if (!helpWindow_) {
         helpWindow_ = new QDialog(nullptr, Qt::Window);
         helpWindow_->setObjectName(QStringLiteral("helpWindow"));
-        helpWindow_->resize(520, 420);
+        helpWindow_->resize(kHelpWidth, kHelpHeight);
         auto* layout = new QVBoxLayout(helpWindow_);
         helpText_ = new QTextBrowser(helpWindow_);
         helpText_->setOpenLinks(false);
@@ -272,9 +265,17 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
     // rather than over its buttons; one already shown stays where it is.
     const QMainWindow* asking = renderer_.TopWindow();
     if (!helpWindow_->isVisible() && asking && asking->screen()) {
-        const std::optional<QPoint> at = PlaceBeside(asking->frameGeometry(), helpWindow_->frameGeometry().size(),
-                                                     asking->screen()->availableGeometry());
-        if (at) helpWindow_->move(*at);
+        // Its frame beside the asking window's; on a small screen it is
+        // made narrower or shorter to stand there.
+        const QRect frame = helpWindow_->frameGeometry();
+        const QSize border = frame.size() - helpWindow_->size();
+        const std::optional<ScreenRect> at =
+            PlaceBeside(ToScreenRect(asking->frameGeometry()), kHelpWidth + border.width(),
+                        kHelpHeight + border.height(), ToScreenRect(asking->screen()->availableGeometry()));
+        if (at) {
+            helpWindow_->resize(at->width - border.width(), at->height - border.height());
+            helpWindow_->move(at->left, at->top);
+        }
     }
     helpWindow_->show();
     helpWindow_->raise();

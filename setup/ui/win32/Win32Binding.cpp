@@ -1,7 +1,5 @@
 #include "setup/ui/win32/Win32Binding.h"
 
-#include <commctrl.h>
-
 #include "setup/ui/Utf8.h"
 
 namespace schemagen {
@@ -72,32 +70,76 @@ const wchar_t* RegisterDialogClass(const wchar_t* name, WNDPROC proc) {
 
 // ---- ControlBinding
 
+namespace {
+
+// The window procedure of a control's system class.
+WNDPROC ClassProcOf(HWND window) {
+    return reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+}
+
+}  // namespace
+
 ControlBinding::~ControlBinding() {
     if (window_ && IsWindow(window_)) {
-        RemoveWindowSubclass(window_, &ControlBinding::SubclassProc, 1);
+        // The window goes on without the binding: its class's own procedure
+        // again (ours passes on to it, should another have come after ours).
+        if (GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ControlBinding::WindowProc))
+            SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(next_));
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
 }
 
+HFONT ControlBinding::Font() const {
+    return view_.font(false);
+}
+
 HWND ControlBinding::CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent) {
-    window_ = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, parent,
+    // Before the form is shown: every control starts a group of the dialog
+    // manager's, the state follows with the form. Once it is shown: the
+    // window is made as the control is, a window system's every change of
+    // a window costing a round trip of its own.
+    LONG_PTR fullStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_GROUP | style;
+    std::wstring text;
+    RECT at{0, 0, 0, 0};
+    const bool whole = view_.built();
+    if (whole) {
+        fullStyle = (fullStyle & ~(KindStyleMask() | static_cast<LONG_PTR>(WS_GROUP | WS_TABSTOP))) | KindStyle() |
+                    view_.NavigationStyle(control_);
+        if (ShownInModel()) fullStyle |= WS_VISIBLE;
+        if (!control_.enabled()) fullStyle |= WS_DISABLED;
+        text = Text();
+        at = PlaceRect();
+    }
+    window_ = CreateWindowExW(exStyle, className, text.c_str(), static_cast<DWORD>(fullStyle), at.left, at.top,
+                              at.right - at.left, at.bottom - at.top, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(view_.NextControlId())),
                               ProgramInstance(), nullptr);
     if (!window_) return nullptr;
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(view_.font(false)), FALSE);
-    SetWindowSubclass(window_, &ControlBinding::SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    // The window's messages reach the binding first. (The common controls'
+    // SetWindowSubclass would look the binding up in the window's
+    // properties on every message, which Wine keeps in its server: it made
+    // every message several times dearer.)
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    next_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlBinding::WindowProc)));
+    if (whole) ApplyContent();
     return window_;
 }
 
-LRESULT CALLBACK ControlBinding::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                              UINT_PTR, DWORD_PTR self) {
-    auto* binding = reinterpret_cast<ControlBinding*>(self);
+LRESULT CALLBACK ControlBinding::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* binding = reinterpret_cast<ControlBinding*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!binding) return CallWindowProcW(ClassProcOf(window), window, message, wParam, lParam);
+    const WNDPROC next = binding->next_;
+    const auto passOn = [next](HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        return CallWindowProcW(next, w, m, wp, lp);
+    };
     FormWindow& view = binding->view_;
     switch (message) {
         case WM_NCDESTROY:
-            RemoveWindowSubclass(window, &ControlBinding::SubclassProc, 1);
             binding->window_ = nullptr;
-            return DefSubclassProc(window, message, wParam, lParam);
+            return passOn(window, message, wParam, lParam);
         case WM_SETCURSOR:
             if (view.renderer().busy()) {
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -105,7 +147,7 @@ LRESULT CALLBACK ControlBinding::SubclassProc(HWND window, UINT message, WPARAM 
             }
             break;
         case WM_SETFOCUS: {
-            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            const LRESULT result = passOn(window, message, wParam, lParam);
             if (view.alive && view.applying == 0 && view.form().focus() != &binding->control_) {
                 Control& control = binding->control_;
                 binding->Call([&view, &control] { view.form().UserFocus(control); });
@@ -117,21 +159,57 @@ LRESULT CALLBACK ControlBinding::SubclassProc(HWND window, UINT message, WPARAM 
     }
     LRESULT result = 0;
     if (view.alive && binding->Message(message, wParam, lParam, result)) return result;
-    return DefSubclassProc(window, message, wParam, lParam);
+    return passOn(window, message, wParam, lParam);
 }
 
 SIZE ControlBinding::MeasureText(const std::wstring& text, UINT format) const {
     SIZE size{0, 0};
-    HDC dc = GetDC(window_);
+    HDC dc = view_.MeasuringContext();
     if (!dc) return size;
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)));
+    HGDIOBJ old = SelectObject(dc, Font());
     RECT r{0, 0, 0, 0};
     DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, format | DT_CALCRECT);
     SelectObject(dc, old);
-    ReleaseDC(window_, dc);
     size.cx = r.right - r.left;
     size.cy = r.bottom - r.top;
     return size;
+}
+
+RECT ControlBinding::PlaceRect() const {
+    const Place& p = control_.place();
+    const SIZE size = SizeFor(view_.Px(p.width), view_.Px(p.height));
+    return {view_.Px(p.left), view_.Px(p.top), view_.Px(p.left) + size.cx, view_.Px(p.top) + size.cy};
+}
+
+void ControlBinding::PlaceWindow(UINT flags) {
+    const RECT at = PlaceRect();
+    SetWindowPos(window_, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | flags);
+}
+
+void ControlBinding::PlaceAgain() {
+    if (window_ && !whole_) PlaceWindow(0);
+}
+
+bool ControlBinding::Restyle() {
+    if (!window_ || whole_) return false;
+    const LONG_PTR old = GetWindowLongPtrW(window_, GWL_STYLE);
+    const LONG_PTR style = (old & ~KindStyleMask()) | KindStyle();
+    if (style == old) return false;
+    SetWindowLongPtrW(window_, GWL_STYLE, style);
+    PlaceWindow(SWP_FRAMECHANGED);
+    Redraw();
+    return true;
+}
+
+bool ControlBinding::SetText(const std::wstring& text) {
+    if (!window_ || WindowText(window_) == text) return false;
+    SetWindowTextW(window_, text.c_str());
+    return true;
+}
+
+void ControlBinding::Redraw() {
+    if (window_ && IsWindowVisible(window_)) InvalidateRect(window_, nullptr, TRUE);
 }
 
 void ControlBinding::Call(const std::function<void()>& f) {
@@ -156,23 +234,15 @@ bool ControlBinding::ShownInModel() const {
 void ControlBinding::ApplyCommon(ControlChange change) {
     if (!window_) return;
     switch (change) {
-        case ControlChange::Place: {
-            const Place& p = control_.place();
-            if (SizesToContent()) {
-                SetWindowPos(window_, nullptr, view_.Px(p.left), view_.Px(p.top), 0, 0,
-                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-            } else {
-                SetWindowPos(window_, nullptr, view_.Px(p.left), view_.Px(p.top), view_.Px(p.width),
-                             view_.Px(p.height), SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-            Placed();
+        case ControlChange::Place:
+            PlaceWindow(0);
             break;
-        }
         case ControlChange::Enabled:
-            EnableWindow(window_, control_.enabled());
+            if ((IsWindowEnabled(window_) != FALSE) != control_.enabled()) EnableWindow(window_, control_.enabled());
             break;
         case ControlChange::Visible:
-            ShowWindow(window_, ShownInModel() ? SW_SHOWNA : SW_HIDE);
+            if (((GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) != 0) != ShownInModel())
+                ShowWindow(window_, ShownInModel() ? SW_SHOWNA : SW_HIDE);
             // The controls a frame holds show and hide with it.
             if (control_.kind() == ControlKind::Frame) {
                 for (const auto& other : form().controls()) {
@@ -188,8 +258,29 @@ void ControlBinding::ApplyCommon(ControlChange change) {
     }
 }
 
-void ControlBinding::ApplyAll() {
-    for (ControlChange change : kWholeControlState) ApplyCommon(change);
+void ControlBinding::ApplyWhole(LONG_PTR navigation) {
+    if (!window_) return;
+    const LONG_PTR old = GetWindowLongPtrW(window_, GWL_STYLE);
+    const LONG_PTR style =
+        (old & ~(KindStyleMask() | static_cast<LONG_PTR>(WS_GROUP | WS_TABSTOP))) | KindStyle() | navigation;
+    if (style != old) SetWindowLongPtrW(window_, GWL_STYLE, style);
+    ApplyContent();
+    // The controls of a frame follow it when it shows; the form's window is
+    // not on the screen yet, so none of this is drawn before it is.
+    const bool shown = ShownInModel();
+    const bool showing = (style & WS_VISIBLE) != 0;
+    PlaceWindow((style != old ? SWP_FRAMECHANGED : 0) |
+                (shown == showing ? 0
+                 : shown          ? SWP_SHOWWINDOW
+                                  : SWP_HIDEWINDOW));
+}
+
+void ControlBinding::ApplyContent() {
+    whole_ = true;
+    for (ControlChange change : kWholeControlState) {
+        if (change != ControlChange::Place && change != ControlChange::Visible) ApplyCommon(change);
+    }
+    whole_ = false;
 }
 
 std::unique_ptr<ControlBinding> MakeBinding(FormWindow& view, Control& control) {

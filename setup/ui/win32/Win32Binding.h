@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/ui/Form.h"
 #include "setup/ui/Text.h"
@@ -42,17 +43,26 @@ public:
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
 
-    // Only the kind of the control is known yet: its derived state is not.
+    // Makes the window (through CreateChild). Before its form is shown only
+    // the kind matters: the state follows when the form is; once it is
+    // shown, the window is made with the control's whole state.
     virtual HWND Create(HWND parent) = 0;
     // Kind-specific changes; place, enabled and visible are common.
     virtual void Apply(ControlChange change, int index) = 0;
     // After the person acted on the window: show the model's state again, in
     // case the model did not follow the window's own reaction.
     virtual void Resync() {}
-    // A label that sizes to its text.
-    virtual bool SizesToContent() const { return false; }
-    // After the window took its place: a kind may fit it to its content.
-    virtual void Placed() {}
+    // The window's size for the place the model gives: a kind may fit it to
+    // its content.
+    virtual SIZE SizeFor(int width, int height) const { return {width, height}; }
+    // The window's text: a caption, a text box's text.
+    virtual std::wstring Text() const { return {}; }
+    // The window's font.
+    virtual HFONT Font() const;
+    // The window style bits the model's state decides (a label's alignment),
+    // and which bits those are.
+    virtual LONG_PTR KindStyle() const { return 0; }
+    virtual LONG_PTR KindStyleMask() const { return 0; }
     // A notification the window sent its parent (the code of WM_COMMAND).
     virtual void Command(WORD) {}
     // After a person's key or mouse message reached the window.
@@ -64,7 +74,11 @@ public:
     HWND window() const { return window_; }
     Control& control() const { return control_; }
     FormWindow& view() const { return view_; }
-    void ApplyAll();
+    // The control's whole state, once the form is first shown: the style
+    // (with the dialog manager's group and tab stop bits given) set once,
+    // the content, and the place and visibility in one move. A window
+    // system pays for every change of a window, so each is made once.
+    void ApplyWhole(LONG_PTR navigation);
     void ApplyCommon(ControlChange change);
     // Whether every frame around the control shows: Win32 shows a child of a
     // hidden frame when asked to, so the model's rule is applied here.
@@ -79,16 +93,35 @@ protected:
     // A child window of a system class, subclassed so that its focus, cursor
     // and the kind's own messages reach the binding.
     HWND CreateChild(const wchar_t* className, DWORD style, DWORD exStyle, HWND parent);
+    // The window's rectangle in its parent for the model's place.
+    RECT PlaceRect() const;
     // The size of a text in the control's font, as DrawText lays it out.
     SIZE MeasureText(const std::wstring& text, UINT format) const;
+    // The window at its place again, after its content changed its size.
+    void PlaceAgain();
+    // The kind's style bits set again after the model changed them; whether
+    // they changed (the window then took its place again).
+    bool Restyle();
+    // Redraws the window, when it is on the screen at all.
+    void Redraw();
+    // The window's text, set when it differs; whether it did.
+    bool SetText(const std::wstring& text);
 
     FormWindow& view_;
     Control& control_;
     HWND window_ = nullptr;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR self);
+    void PlaceWindow(UINT flags);
+    // Every change but the place and visibility, which the caller makes in
+    // one move.
+    void ApplyContent();
+    // Inside ApplyWhole: the place and the style bits wait for its one move.
+    bool whole_ = false;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's procedure before the binding's.
+    WNDPROC next_ = nullptr;
 };
 
 // The binding of each kind, made in the file of the kind.
@@ -123,11 +156,13 @@ public:
     HWND AddControl(Control& control);
     void RemoveControl(HWND window);
 
-    // Once the form is first shown: styles, frames, menus, every control.
-    void Build();
+    // Once the form is first shown: every control's window, whole; and the
+    // form's own state when its window was made before (asked for early).
+    void Build(bool madeBefore);
     bool built() const { return built_; }
     void ApplyCaption();
-    void ApplyPlace();
+    // The window at the form's place; `restyled`: its frame changed too.
+    void ApplyPlace(bool restyled = true);
     void ApplyVisible();
     void ApplyFocus();
     void BuildMenus();
@@ -140,11 +175,16 @@ public:
     int Px(int twips) const { return TwipsToPixels(twips, dpi_); }
     double dpi() const { return dpi_; }
     HFONT font(bool bold) const { return bold ? boldFont_ : font_; }
+    // A device context for measuring text in a font (no window's own: asking
+    // a window for its context costs a round trip to the window system).
+    HDC MeasuringContext();
     ControlBinding* BindingOf(const Control& control) const;
     ControlBinding* BindingOfWindow(HWND window) const;
     UINT CommandIdOf(const MenuItem& item) const;
     HMENU menu() const { return menu_; }
     int NextControlId() { return nextControlId_++; }
+    // The dialog manager's group and tab stop bits of a control.
+    LONG_PTR NavigationStyle(const Control& control) const;
 
     void Call(const std::function<void()>& f);
     LRESULT Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -156,6 +196,16 @@ public:
 
 private:
     void FocusModelsControl();
+    HMENU MakeMenuBar();
+    // The window's frame for the form's place, with these styles.
+    RECT FrameFor(DWORD style, DWORD exStyle) const;
+    void KeepClientHeight(const RECT& frame);
+    void SetIcons();
+    // The controls' windows in the model's order, frame by frame: those
+    // listed (the others are in order among themselves), or all.
+    void OrderAsTabOrder(const std::vector<const Control*>* only);
+    // What the menu bar shows, to tell whether it changed unseen.
+    std::wstring MenuBarText() const;
 
     Win32Renderer& renderer_;
     Form& form_;
@@ -165,7 +215,13 @@ private:
     HFONT boldFont_ = nullptr;
     HICON icon_ = nullptr;
     HMENU menu_ = nullptr;
+    HDC measuring_ = nullptr;
+    std::wstring menuBarText_;
     bool built_ = false;
+    // The control whose window Build is making; whether another was made
+    // meanwhile (a frame before a control it holds), out of tab order.
+    const Control* making_ = nullptr;
+    bool outOfOrder_ = false;
     int nextControlId_ = 100;
     std::map<HWND, std::unique_ptr<ControlBinding>> bindings_;
     std::map<const Control*, ControlBinding*> byControl_;

@@ -10,7 +10,9 @@ public:
     using ControlBinding::ControlBinding;
     CheckBox& check() const { return static_cast<CheckBox&>(control_); }
 
-    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_3STATE, 0, parent); }
+    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_3STATE | WS_TABSTOP, 0, parent); }
+
+    std::wstring Text() const override { return Wide(check().caption()); }
 
     void Command(WORD code) override {
         if (code == BN_CLICKED) Call([this] { form().UserClick(check()); });
@@ -19,7 +21,7 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetWindowTextW(window_, Wide(check().caption()).c_str());
+                SetText(Text());
                 break;
             case ControlChange::Value:
                 Resync();
@@ -30,11 +32,11 @@ public:
     }
     void Resync() override {
         const CheckValue v = check().value();
-        SendMessageW(window_, BM_SETCHECK,
-                     v == CheckValue::Checked  ? BST_CHECKED
-                     : v == CheckValue::Grayed ? BST_INDETERMINATE
-                                               : BST_UNCHECKED,
-                     0);
+        const WPARAM state = v == CheckValue::Checked  ? BST_CHECKED
+                             : v == CheckValue::Grayed ? BST_INDETERMINATE
+                                                       : BST_UNCHECKED;
+        if (static_cast<WPARAM>(SendMessageW(window_, BM_GETCHECK, 0, 0)) != state)
+            SendMessageW(window_, BM_SETCHECK, state, 0);
     }
 };
 

@@ -9,7 +9,10 @@ public:
     using ControlBinding::ControlBinding;
     CommandButton& button() const { return static_cast<CommandButton&>(control_); }
 
-    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_PUSHBUTTON, 0, parent); }
+    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent); }
+
+    std::wstring Text() const override { return Wide(button().caption()); }
+    HFONT Font() const override { return view_.font(button().bold()); }
 
     void Command(WORD code) override {
         if (code != BN_CLICKED) return;
@@ -26,17 +29,20 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetWindowTextW(window_, Wide(button().caption()).c_str());
+                SetText(Text());
                 break;
-            case ControlChange::Style:
-                SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(view_.font(button().bold())),
-                             TRUE);
+            case ControlChange::Style: {
+                HFONT font = Font();
+                if (reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0)) != font) {
+                    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(window_));
+                }
                 // The default button's border: the dialog manager's, which
                 // moves it to a button that has the focus.
                 if (form().defaultButton() == &button()) {
                     SendMessageW(view_.window(), DM_SETDEFID, static_cast<WPARAM>(GetDlgCtrlID(window_)), 0);
                 }
                 break;
+            }
             default:
                 break;
         }

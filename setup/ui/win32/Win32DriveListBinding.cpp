@@ -12,14 +12,16 @@ public:
     DriveList& drives() const { return static_cast<DriveList&>(control_); }
 
     HWND Create(HWND parent) override {
-        return CreateChild(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL, 0, parent);
+        HWND box = CreateChild(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, parent);
+        // The open list's height is the box's own item height.
+        if (box && view_.built()) PlaceAgain();
+        return box;
     }
 
-    void Placed() override {
-        const Place& p = drives().place();
+    SIZE SizeFor(int width, int height) const override {
+        if (!window_) return {width, height};
         const int listHeight = 8 * static_cast<int>(SendMessageW(window_, CB_GETITEMHEIGHT, 0, 0));
-        SetWindowPos(window_, nullptr, 0, 0, view_.Px(p.width), view_.Px(p.height) + listHeight,
-                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        return {width, height + listHeight};
     }
 
     void Command(WORD code) override {

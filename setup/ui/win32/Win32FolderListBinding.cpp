@@ -14,7 +14,7 @@ public:
 
     HWND Create(HWND parent) override {
         HWND list = CreateChild(
-            L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL,
+            L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP,
             WS_EX_CLIENTEDGE, parent);
         // An owner-drawn list takes no item height from its font.
         if (list) SendMessageW(list, LB_SETITEMHEIGHT, 0, MeasureText(L"Ag", DT_SINGLELINE).cy + 2);
@@ -39,7 +39,7 @@ public:
                 SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(e.shownName).c_str()));
             }
             SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-            InvalidateRect(window_, nullptr, TRUE);
+            Redraw();
             Resync();
         } else if (change == ControlChange::ListIndex) {
             Resync();

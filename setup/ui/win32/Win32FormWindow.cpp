@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "setup/ui/Keys.h"
@@ -38,6 +39,31 @@ HFONT DialogFont(double dpi, bool bold) {
     return CreateFontIndirectW(&font);
 }
 
+// The window styles of a form's border.
+struct FormStyles {
+    DWORD style;
+    DWORD exStyle;
+};
+
+FormStyles StylesOf(const Form& form) {
+    DWORD style = WS_CLIPCHILDREN;
+    DWORD exStyle = WS_EX_CONTROLPARENT;
+    switch (form.borderStyle()) {
+        case BorderStyle::Sizable:
+            style |= WS_OVERLAPPEDWINDOW;
+            break;
+        case BorderStyle::FixedDialog:
+        case BorderStyle::FixedToolWindow:
+            style |= WS_POPUP | WS_CAPTION | DS_MODALFRAME;
+            exStyle |= WS_EX_DLGMODALFRAME;
+            if (form.borderStyle() == BorderStyle::FixedToolWindow) exStyle |= WS_EX_TOOLWINDOW;
+            if (form.controlBox()) style |= WS_SYSMENU;
+            break;
+    }
+    if (form.showInTaskbar()) exStyle |= WS_EX_APPWINDOW;
+    return {style, exStyle};
+}
+
 double ScreenDotsPerInch() {
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
@@ -56,10 +82,19 @@ FormWindow::FormWindow(Win32Renderer& renderer, Form& form) : renderer_(renderer
     dpi_ = ScreenDotsPerInch();
     font_ = DialogFont(dpi_, false);
     boldFont_ = DialogFont(dpi_, true);
-    window_ =
-        CreateWindowExW(WS_EX_CONTROLPARENT, FormWindowClass(), L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, ProgramInstance(), this);
-    if (window_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The window is asked for once the form is whole (its showing, or the
+    // program's request for its handle): it is made as the form is then,
+    // with its styles, caption, menu bar and place.
+    const FormStyles styles = StylesOf(form_);
+    menu_ = MakeMenuBar();
+    const RECT frame = FrameFor(styles.style, styles.exStyle);
+    window_ = CreateWindowExW(styles.exStyle, FormWindowClass(), Wide(form_.caption()).c_str(), styles.style,
+                              frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                              menu_, ProgramInstance(), this);
+    if (!window_) return;
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetIcons();
+    KeepClientHeight(frame);
 }
 
 FormWindow::~FormWindow() {
@@ -70,8 +105,14 @@ FormWindow::~FormWindow() {
     bindings_.clear();
     if (menu_) DestroyMenu(menu_);
     if (icon_) DestroyIcon(icon_);
+    if (measuring_) DeleteDC(measuring_);
     DeleteObject(font_);
     DeleteObject(boldFont_);
+}
+
+HDC FormWindow::MeasuringContext() {
+    if (!measuring_) measuring_ = CreateCompatibleDC(nullptr);
+    return measuring_;
 }
 
 void FormWindow::Retire() {
@@ -81,7 +122,15 @@ void FormWindow::Retire() {
 
 HWND FormWindow::AddControl(Control& control) {
     auto binding = MakeBinding(*this, control);
-    HWND window = binding->Create(window_);
+    HWND parent = window_;
+    if (built_) {
+        // Made as the form is shown: the window is whole, in its frame.
+        if (&control != making_) outOfOrder_ = true;
+        if (const Frame* frame = control.container()) {
+            if (HWND inFrame = ToWindow(frame->handle())) parent = inFrame;
+        }
+    }
+    HWND window = binding->Create(parent);
     if (!window) return nullptr;
     byControl_[&control] = binding.get();
     bindings_[window] = std::move(binding);
@@ -122,67 +171,57 @@ void FormWindow::Call(const std::function<void()>& f) {
     --renderer_.calls_;
 }
 
-void FormWindow::Build() {
+void FormWindow::Build(bool madeBefore) {
     Applying applying(*this);
     built_ = true;
-    DWORD style = WS_CLIPCHILDREN;
-    DWORD exStyle = WS_EX_CONTROLPARENT;
-    switch (form_.borderStyle()) {
-        case BorderStyle::Sizable:
-            style |= WS_OVERLAPPEDWINDOW;
-            break;
-        case BorderStyle::FixedDialog:
-        case BorderStyle::FixedToolWindow:
-            style |= WS_POPUP | WS_CAPTION | DS_MODALFRAME;
-            exStyle |= WS_EX_DLGMODALFRAME;
-            if (form_.borderStyle() == BorderStyle::FixedToolWindow) exStyle |= WS_EX_TOOLWINDOW;
-            if (form_.controlBox()) style |= WS_SYSMENU;
-            break;
+    if (madeBefore) {
+        // The window was asked for before the form was shown (the main
+        // window's, for the merge program): what the form changed since is
+        // applied now, where it differs.
+        // (The system adds bits of its own to a top-level window's styles.)
+        const FormStyles styles = StylesOf(form_);
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+        const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
+        bool restyled = false;
+        if ((style & ~static_cast<DWORD>(WS_CLIPSIBLINGS | WS_VISIBLE)) != styles.style) {
+            SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(styles.style));
+            restyled = true;
+        }
+        if ((exStyle & ~static_cast<DWORD>(WS_EX_WINDOWEDGE)) != styles.exStyle) {
+            SetWindowLongPtrW(window_, GWL_EXSTYLE, static_cast<LONG_PTR>(styles.exStyle));
+            restyled = true;
+        }
+        SetIcons();
+        if (MenuBarText() != menuBarText_) BuildMenus();
+        ApplyCaption();
+        ApplyPlace(restyled);
     }
-    if (form_.showInTaskbar()) exStyle |= WS_EX_APPWINDOW;
-    SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(style));
-    SetWindowLongPtrW(window_, GWL_EXSTYLE, static_cast<LONG_PTR>(exStyle));
-    if (form_.programIcon()) {
-        icon_ = static_cast<HICON>(LoadImageW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIconResource),
-                                              IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), 0));
-        HICON large = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIconResource));
-        SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
-        SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
-    }
-
-    // The controls a frame holds are windows of the frame.
-    for (const auto& control : form_.controls()) {
-        if (!control->container()) continue;
-        ControlBinding* inner = BindingOf(*control);
-        ControlBinding* frame = BindingOf(*control->container());
-        if (inner && frame && inner->window() && frame->window()) SetParent(inner->window(), frame->window());
-    }
-    // Arrow keys move through an option group only: a group starts at every
-    // control but the option buttons that follow one in the same frame.
-    const Control* previous = nullptr;
+    // Each control's window is made now, whole, in tab order (the dialog
+    // manager's order is the windows' order); one made before, when its
+    // handle was asked for, takes the model's state and its frame now.
+    std::vector<const Control*> madeEarlier;
     for (const auto& control : form_.controls()) {
         ControlBinding* binding = BindingOf(*control);
-        if (!binding || !binding->window()) continue;
-        const bool continuesGroup = control->kind() == ControlKind::OptionButton && previous &&
-                                    previous->kind() == ControlKind::OptionButton &&
-                                    previous->container() == control->container();
-        LONG_PTR s = GetWindowLongPtrW(binding->window(), GWL_STYLE);
-        s = continuesGroup ? (s & ~static_cast<LONG_PTR>(WS_GROUP)) : (s | WS_GROUP);
-        if (control->Focusable() && control->tabStop()) {
-            s |= WS_TABSTOP;
-        } else {
-            s &= ~static_cast<LONG_PTR>(WS_TABSTOP);
+        if (!binding) {
+            making_ = control.get();
+            control->handle();
+            continue;
         }
-        SetWindowLongPtrW(binding->window(), GWL_STYLE, s);
-        previous = control.get();
+        madeEarlier.push_back(control.get());
+        if (const Frame* frame = control->container()) {
+            HWND inFrame = ToWindow(frame->handle());
+            if (binding->window() && inFrame && GetParent(binding->window()) != inFrame)
+                SetParent(binding->window(), inFrame);
+        }
+        binding->ApplyWhole(NavigationStyle(*control));
     }
-    for (const auto& control : form_.controls()) {
-        if (ControlBinding* binding = BindingOf(*control)) binding->ApplyAll();
+    making_ = nullptr;
+    if (outOfOrder_) {
+        OrderAsTabOrder(nullptr);
+    } else if (!madeEarlier.empty()) {
+        OrderAsTabOrder(&madeEarlier);
     }
-    BuildMenus();
-    ApplyCaption();
-    ApplyPlace();
+    outOfOrder_ = false;
     // The focus rectangle and the underlines wait for the keyboard, unless the
     // person asked the system to show them always.
     BOOL cues = FALSE;
@@ -191,25 +230,76 @@ void FormWindow::Build() {
         SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
 }
 
-void FormWindow::ApplyCaption() {
-    SetWindowTextW(window_, Wide(form_.caption()).c_str());
+LONG_PTR FormWindow::NavigationStyle(const Control& control) const {
+    // Arrow keys move through an option group only: a group starts at every
+    // control but the option buttons that follow one in the same frame.
+    const Control* previous = nullptr;
+    for (const auto& c : form_.controls()) {
+        if (c.get() == &control) break;
+        previous = c.get();
+    }
+    const bool continuesGroup = control.kind() == ControlKind::OptionButton && previous &&
+                                previous->kind() == ControlKind::OptionButton &&
+                                previous->container() == control.container();
+    const bool tabStop = control.Focusable() && control.tabStop();
+    return (continuesGroup ? 0 : WS_GROUP) | (tabStop ? WS_TABSTOP : 0);
 }
 
-void FormWindow::ApplyPlace() {
+void FormWindow::OrderAsTabOrder(const std::vector<const Control*>* only) {
+    std::map<HWND, HWND> lastIn;
+    for (const auto& control : form_.controls()) {
+        const ControlBinding* binding = BindingOf(*control);
+        if (!binding || !binding->window()) continue;
+        HWND parent = GetParent(binding->window());
+        const auto last = lastIn.find(parent);
+        if (!only || std::find(only->begin(), only->end(), control.get()) != only->end()) {
+            SetWindowPos(binding->window(), last == lastIn.end() ? HWND_TOP : last->second, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        lastIn[parent] = binding->window();
+    }
+}
+
+void FormWindow::SetIcons() {
+    if (!form_.programIcon() || icon_) return;
+    icon_ = static_cast<HICON>(LoadImageW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIconResource), IMAGE_ICON,
+                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    HICON large = LoadIconW(ProgramInstance(), MAKEINTRESOURCEW(kProgramIconResource));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+}
+
+void FormWindow::ApplyCaption() {
+    const std::wstring caption = Wide(form_.caption());
+    if (WindowText(window_) != caption) SetWindowTextW(window_, caption.c_str());
+}
+
+RECT FormWindow::FrameFor(DWORD style, DWORD exStyle) const {
     const Place& p = form_.place();
     RECT r{0, 0, Px(p.width), Px(p.height)};
+    AdjustWindowRectEx(&r, style, menu_ != nullptr, exStyle);
+    OffsetRect(&r, Px(p.left) - r.left, Px(p.top) - r.top);
+    return r;
+}
+
+void FormWindow::ApplyPlace(bool restyled) {
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
-    AdjustWindowRectEx(&r, style, menu_ != nullptr, exStyle);
-    SetWindowPos(window_, nullptr, Px(p.left), Px(p.top), r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    const RECT frame = FrameFor(style, exStyle);
+    SetWindowPos(window_, nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (restyled ? SWP_FRAMECHANGED : 0));
+    KeepClientHeight(frame);
+}
+
+void FormWindow::KeepClientHeight(const RECT& frame) {
     // A menu bar that wraps takes more than one line: the client area keeps
     // its size.
+    if (!menu_) return;
     RECT client;
     GetClientRect(window_, &client);
-    const int short_ = Px(p.height) - (client.bottom - client.top);
-    if (menu_ && short_ > 0) {
-        SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + short_,
+    const int short_ = Px(form_.place().height) - (client.bottom - client.top);
+    if (short_ > 0) {
+        SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + short_,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
 }
@@ -258,7 +348,29 @@ void FormWindow::ShowKeyboardCues(bool accessKeys) {
 void FormWindow::BuildMenus() {
     if (form_.menus().empty()) return;
     HMENU old = menu_;
-    menu_ = CreateMenu();
+    menu_ = MakeMenuBar();
+    SetMenu(window_, menu_);
+    if (old) DestroyMenu(old);
+    DrawMenuBar(window_);
+}
+
+std::wstring FormWindow::MenuBarText() const {
+    std::wstring text;
+    const std::function<void(const MenuItem&)> add = [&](const MenuItem& item) {
+        text += Wide(item.caption());
+        text += item.visible() ? L'v' : L'-';
+        text += item.enabled() ? L'e' : L'-';
+        text += L'\n';
+        for (const auto& inner : item.items()) add(*inner);
+    };
+    for (const auto& top : form_.menus()) add(*top);
+    return text;
+}
+
+HMENU FormWindow::MakeMenuBar() {
+    menuBarText_ = MenuBarText();
+    if (form_.menus().empty()) return nullptr;
+    HMENU bar = CreateMenu();
     menuItems_.clear();
     menuIds_.clear();
     UINT nextId = kFirstMenuId;
@@ -289,12 +401,10 @@ void FormWindow::BuildMenus() {
         if (!top->visible()) continue;
         HMENU sub = CreatePopupMenu();
         addItems(sub, *top);
-        AppendMenuW(menu_, (top->enabled() ? MF_STRING : MF_STRING | MF_GRAYED) | MF_POPUP,
+        AppendMenuW(bar, (top->enabled() ? MF_STRING : MF_STRING | MF_GRAYED) | MF_POPUP,
                     reinterpret_cast<UINT_PTR>(sub), Wide(top->caption()).c_str());
     }
-    SetMenu(window_, menu_);
-    if (old) DestroyMenu(old);
-    DrawMenuBar(window_);
+    return bar;
 }
 
 void FormWindow::ApplyMenuItem(MenuItem&) {

@@ -13,10 +13,10 @@ public:
         return CreateChild(L"BUTTON", BS_GROUPBOX, WS_EX_CONTROLPARENT, parent);
     }
 
+    std::wstring Text() const override { return Wide(static_cast<const Frame&>(control_).caption()); }
+
     void Apply(ControlChange change, int) override {
-        if (change == ControlChange::Caption) {
-            SetWindowTextW(window_, Wide(static_cast<Frame&>(control_).caption()).c_str());
-        }
+        if (change == ControlChange::Caption) SetText(Text());
     }
 
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {

@@ -1,7 +1,9 @@
 #include "setup/ui/win32/Win32HelpWindow.h"
 
+#include <optional>
 #include <string>
 
+#include "setup/ui/ScreenPlace.h"
 #include "setup/ui/win32/Win32Binding.h"
 #include "setup/ui/win32/Win32Resources.h"
 
@@ -87,11 +89,10 @@ HelpWindow::HelpWindow(Win32Renderer& renderer) : renderer_(renderer) {
     lf.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(lf.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
     font_ = CreateFontIndirectW(&lf);
-    const int width = MulDiv(520, dpi, 96);
-    const int height = MulDiv(420, dpi, 96);
+    size_ = {MulDiv(520, dpi, 96), MulDiv(420, dpi, 96)};
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT | WS_EX_APPWINDOW, HelpClass(&HelpWindow::Proc),
                               L"Database Setup Help", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, width, height, nullptr, nullptr, ProgramInstance(), this);
+                              CW_USEDEFAULT, size_.cx, size_.cy, nullptr, nullptr, ProgramInstance(), this);
     text_ = CreateWindowExW(
         WS_EX_CLIENTEDGE, L"EDIT", L"",
         WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
@@ -148,14 +149,33 @@ LRESULT CALLBACK HelpWindow::Proc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefDlgProcW(window, message, wParam, lParam);
 }
 
-void HelpWindow::Show(const std::string& helpFile, int context) {
+void HelpWindow::Show(const std::string& helpFile, int context, HWND asking) {
     std::wstring topic = HelpTopicText(context);
     if (topic.empty()) topic = L"The help has no topic " + std::to_wstring(context) + L".\r\n\r\n";
     topic += L"Help file: " + Wide(helpFile) + L", topic " + std::to_wstring(context);
     SetWindowTextW(text_, topic.c_str());
+    if (!IsWindowVisible(window_) && asking) MoveBeside(asking);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
-    SetFocus(close_);
+    SetFocus(text_);
+    // The dialog manager selects a box's whole text when it gives it the
+    // focus, which would show the topic's end: the caret at its start.
+    SendMessageW(text_, EM_SETSEL, 0, 0);
+    SendMessageW(text_, EM_SCROLLCARET, 0, 0);
+}
+
+void HelpWindow::MoveBeside(HWND asking) {
+    RECT other;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetWindowRect(asking, &other) ||
+        !GetMonitorInfoW(MonitorFromWindow(asking, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const auto toScreen = [](const RECT& r) { return ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
+    const std::optional<ScreenRect> at =
+        PlaceBeside(toScreen(other), size_.cx, size_.cy, toScreen(monitor.rcWork));
+    if (!at) return;
+    SetWindowPos(window_, nullptr, at->left, at->top, at->width, at->height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::wstring HelpWindow::text() const {

@@ -16,48 +16,42 @@ public:
     // static draws the caption's "&" as the access key's underline.
     HWND Create(HWND parent) override { return CreateChild(L"STATIC", SS_LEFT | SS_NOTIFY, 0, parent); }
 
-    bool SizesToContent() const override { return label().autoSize(); }
+    std::wstring Text() const override { return LineBreaks(Wide(label().caption())); }
 
-    // A label one line high shows its caption on that line: when the caption
-    // is longer than the place, the label reaches further to the right
-    // instead of wrapping into a line it cannot show.
-    void Placed() override {
-        const std::wstring text = Caption();
-        if (SizesToContent()) {
+    // A label that sizes to its text takes the text's size. A label one line
+    // high shows its caption on that line: when the caption is longer than
+    // the place, the label reaches further to the right instead of wrapping
+    // into a line it cannot show.
+    SIZE SizeFor(int width, int height) const override {
+        const std::wstring text = Text();
+        if (label().autoSize()) {
             const SIZE size = MeasureText(text, DT_LEFT | DT_EXPANDTABS);
-            SetWindowPos(window_, nullptr, 0, 0, size.cx + Border(), size.cy + Border(),
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-            return;
+            return {size.cx + Border(), size.cy + Border()};
         }
-        if (label().caption().find('\r') != std::string::npos) return;
+        if (label().caption().find('\r') != std::string::npos) return {width, height};
         const SIZE line = MeasureText(text, DT_SINGLELINE);
-        const int width = view_.Px(label().place().width);
-        const int height = view_.Px(label().place().height);
-        if (height >= 2 * line.cy) return;
-        SetWindowPos(window_, nullptr, 0, 0, std::max(width, static_cast<int>(line.cx) + Border() + 2),
-                     height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+        if (height >= 2 * line.cy) return {width, height};
+        return {std::max(width, static_cast<int>(line.cx) + Border() + 2), height};
     }
+
+    LONG_PTR KindStyle() const override {
+        const LONG_PTR type = label().alignment() == Alignment::Center  ? SS_CENTER
+                              : label().alignment() == Alignment::Right ? SS_RIGHT
+                              : label().autoSize()                      ? SS_LEFTNOWORDWRAP
+                                                                        : SS_LEFT;
+        return type | (label().bordered() ? SS_SUNKEN : 0);
+    }
+    LONG_PTR KindStyleMask() const override { return SS_TYPEMASK | SS_SUNKEN; }
 
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetWindowTextW(window_, Caption().c_str());
-                Placed();
+                if (SetText(Text())) PlaceAgain();
                 break;
-            case ControlChange::Style: {
-                LONG_PTR style =
-                    GetWindowLongPtrW(window_, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_SUNKEN);
-                style |= label().alignment() == Alignment::Center  ? SS_CENTER
-                         : label().alignment() == Alignment::Right ? SS_RIGHT
-                         : label().autoSize()                      ? SS_LEFTNOWORDWRAP
-                                                                   : SS_LEFT;
-                if (label().bordered()) style |= SS_SUNKEN;
-                SetWindowLongPtrW(window_, GWL_STYLE, style);
-                SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                             SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
-                InvalidateRect(window_, nullptr, TRUE);
+            case ControlChange::Style:
+                // Alignment, border and sizing to the text.
+                if (!Restyle()) PlaceAgain();
                 break;
-            }
             default:
                 break;
         }
@@ -98,7 +92,6 @@ public:
     }
 
 private:
-    std::wstring Caption() const { return LineBreaks(Wide(label().caption())); }
     int Border() const { return label().bordered() ? 2 * GetSystemMetrics(SM_CXEDGE) : 0; }
 };
 

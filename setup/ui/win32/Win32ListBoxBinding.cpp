@@ -12,7 +12,7 @@ public:
     ListBox& list() const { return static_cast<ListBox&>(control_); }
 
     HWND Create(HWND parent) override {
-        return CreateChild(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE,
+        return CreateChild(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                            parent);
     }
 
@@ -38,13 +38,14 @@ public:
                 Resync();
                 break;
             case ControlChange::ItemsCleared:
+                if (list().items().empty() && SendMessageW(window_, LB_GETCOUNT, 0, 0) == 0) break;
                 SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
                 SendMessageW(window_, LB_RESETCONTENT, 0, 0);
                 for (const std::string& item : list().items()) {
                     SendMessageW(window_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
                 }
                 SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-                InvalidateRect(window_, nullptr, TRUE);
+                Redraw();
                 Resync();
                 break;
             case ControlChange::ListIndex:

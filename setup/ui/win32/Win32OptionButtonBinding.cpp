@@ -10,7 +10,9 @@ public:
     using ControlBinding::ControlBinding;
     OptionButton& option() const { return static_cast<OptionButton&>(control_); }
 
-    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_RADIOBUTTON, 0, parent); }
+    HWND Create(HWND parent) override { return CreateChild(L"BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0, parent); }
+
+    std::wstring Text() const override { return Wide(option().caption()); }
 
     void Command(WORD code) override {
         if (code == BN_CLICKED) Call([this] { form().UserClick(option()); });
@@ -19,7 +21,7 @@ public:
     void Apply(ControlChange change, int) override {
         switch (change) {
             case ControlChange::Caption:
-                SetWindowTextW(window_, Wide(option().caption()).c_str());
+                SetText(Text());
                 break;
             case ControlChange::Value:
                 Resync();
@@ -29,7 +31,9 @@ public:
         }
     }
     void Resync() override {
-        SendMessageW(window_, BM_SETCHECK, option().value() ? BST_CHECKED : BST_UNCHECKED, 0);
+        const WPARAM state = option().value() ? BST_CHECKED : BST_UNCHECKED;
+        if (static_cast<WPARAM>(SendMessageW(window_, BM_GETCHECK, 0, 0)) != state)
+            SendMessageW(window_, BM_SETCHECK, state, 0);
     }
 };
 

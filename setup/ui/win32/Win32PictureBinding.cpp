@@ -34,7 +34,7 @@ public:
         if (bitmap_) DeleteObject(bitmap_);
         bitmap_ = next;
         // The static keeps its size: the place is the model's.
-        ApplyCommon(ControlChange::Place);
+        PlaceAgain();
     }
 
 private:

@@ -77,6 +77,8 @@ long Win32Renderer::NewFormHandle(Form& form) {
 }
 
 long Win32Renderer::NewControlHandle(Control& control) {
+    // The form's window first: it is the control's parent.
+    control.form().handle();
     FormWindow* view = ViewOf(control.form());
     HWND window = view ? view->AddControl(control) : nullptr;
     return ToHandle(window);
@@ -115,11 +117,15 @@ void Win32Renderer::ReleaseRetired() {
 }
 
 HWND Win32Renderer::Attach(Form& form) {
+    // A window asked for before the form is shown was made with the form's
+    // state of then.
+    const bool madeBefore = ViewOf(form) != nullptr;
+    form.handle();
     FormWindow* view = ViewOf(form);
     if (!view) return nullptr;
     if (!view->built()) {
         form.SetObserver(this);
-        view->Build();
+        view->Build(madeBefore);
     }
     return view->window();
 }
@@ -218,8 +224,14 @@ void Win32Renderer::FormChanged(Form& form, FormChange change) {
 
 void Win32Renderer::ControlChanged(Control& control, ControlChange change, int index) {
     FormWindow* view = ViewOf(control.form());
-    ControlBinding* binding = view ? view->BindingOf(control) : nullptr;
-    if (!binding || !view->built()) return;
+    if (!view || !view->built()) return;
+    ControlBinding* binding = view->BindingOf(control);
+    if (!binding) {
+        // A control added to a form on the screen: its window, made now,
+        // shows its whole state.
+        control.handle();
+        return;
+    }
     Applying applying(*view);
     if (change == ControlChange::ItemInserted || change == ControlChange::ItemRemoved) {
         binding->Apply(change, index);

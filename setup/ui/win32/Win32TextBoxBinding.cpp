@@ -15,8 +15,10 @@ public:
     TextBox& box() const { return static_cast<TextBox&>(control_); }
 
     HWND Create(HWND parent) override {
-        return CreateChild(L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, parent);
+        return CreateChild(L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent);
     }
+
+    std::wstring Text() const override { return Wide(box().text()); }
 
     void Command(WORD code) override {
         if (code != EN_CHANGE || IsApplying()) return;
@@ -33,11 +35,9 @@ public:
 
     void Apply(ControlChange change, int) override {
         switch (change) {
-            case ControlChange::Caption: {
-                const std::wstring text = Wide(box().text());
-                if (WindowText(window_) != text) SetWindowTextW(window_, text.c_str());
+            case ControlChange::Caption:
+                SetText(Text());
                 break;
-            }
             case ControlChange::TextSelection: {
                 const std::wstring text = WindowText(window_);
                 const std::u16string units(text.begin(), text.end());
@@ -46,10 +46,13 @@ public:
                 SendMessageW(window_, EM_SETSEL, start, static_cast<LPARAM>(end));
                 break;
             }
-            case ControlChange::Style:
-                SendMessageW(window_, EM_SETPASSWORDCHAR, static_cast<WPARAM>(box().passwordChar()), 0);
-                InvalidateRect(window_, nullptr, TRUE);
+            case ControlChange::Style: {
+                const auto mask = static_cast<WPARAM>(box().passwordChar());
+                if (static_cast<WPARAM>(SendMessageW(window_, EM_GETPASSWORDCHAR, 0, 0)) == mask) break;
+                SendMessageW(window_, EM_SETPASSWORDCHAR, mask, 0);
+                Redraw();
                 break;
+            }
             default:
                 break;
         }

@@ -56,20 +56,27 @@ UINT DefaultButtonStyle(const ButtonSet& set, MessageResult chosen) {
     return MB_DEFBUTTON1;
 }
 
-// The windows a modal form stands over: every window of the thread that
-// takes input now, but the modal form's own.
-std::vector<HWND> EnabledWindowsBut(HWND modal) {
+// The windows a modal form stands over, that take input now: the window that
+// shows it and that window's owners. The program's other windows (the help
+// window) stay usable.
+std::vector<HWND> OwnerChainOf(HWND owner, HWND modal) {
     std::vector<HWND> windows;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            if (IsWindowVisible(window) && IsWindowEnabled(window))
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    std::erase(windows, modal);
+    for (HWND w = owner; w && w != modal; w = GetWindow(w, GW_OWNER)) {
+        if (IsWindowEnabled(w)) windows.push_back(w);
+    }
     return windows;
+}
+
+// The system's save dialog. Its library (and the shell's, which it brings)
+// is loaded when the dialog is first asked for, not at every start.
+BOOL SaveDialog(OPENFILENAMEW* request) {
+    using Dialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static const Dialog dialog = [] {
+        HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return library ? reinterpret_cast<Dialog>(reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")))
+                       : nullptr;
+    }();
+    return dialog ? dialog(request) : FALSE;
 }
 
 }  // namespace
@@ -209,11 +216,11 @@ void Win32UiHost::ShowModal(Form& form) {
     HWND owner = renderer_.TopWindow();
     HWND window = renderer_.Attach(form);
     if (!window || !form.visible()) return;
-    // The form stays above the one that showed it, and no other window of the
-    // program takes input until it hides.
+    // The form stays above the one that showed it, and neither that one nor
+    // its owners take input until it hides.
     if (owner && owner != window)
         SetWindowLongPtrW(window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-    const std::vector<HWND> disabled = EnabledWindowsBut(window);
+    const std::vector<HWND> disabled = OwnerChainOf(owner, window);
     for (HWND w : disabled) EnableWindow(w, FALSE);
     bool hidden = false;
     auto previous = renderer_.onFormHiding;
@@ -239,7 +246,7 @@ void Win32UiHost::ShowModal(Form& form) {
 void Win32UiHost::ShowHelp(const std::string& helpFile, int context) {
     ThrowIfEnding();
     if (!help_) help_ = std::make_unique<HelpWindow>(renderer_);
-    help_->Show(helpFile, context);
+    help_->Show(helpFile, context, renderer_.TopWindow());
 }
 
 HWND Win32UiHost::helpWindow() const {
@@ -275,7 +282,7 @@ std::optional<std::string> Win32UiHost::AskSaveFileName(const SaveFileRequest& r
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = extension.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    const BOOL chosen = GetSaveFileNameW(&ofn);
+    const BOOL chosen = SaveDialog(&ofn);
     ThrowIfEnding();
     if (!chosen) return std::nullopt;
     return Narrow(std::wstring(file.c_str()));

@@ -258,6 +258,40 @@ TEST_F(Win32RendererTest, ControlsAreTheSystemsWindowsInTheModelsPlacesWithItsHa
     EXPECT_EQ(form.focus(), &form.box);
 }
 
+// A window asked for before its form is shown (as the main window hands its
+// own and its hidden button's to the merge program at its start) is the one
+// the form shows: with the state the form has by then, in its frame, and in
+// its place of the tab order.
+TEST_F(Win32RendererTest, AWindowAskedForBeforeItsFormShowsTakesTheFormsStateThen) {
+    Sample dialog(app, "frmEarly");
+    const long formHandle = dialog.handle();
+    const long cancelHandle = dialog.cancel.handle();
+    const long optionHandle = dialog.system.handle();
+    dialog.SetCaption("Early");
+    dialog.cancel.SetCaption("&Stop");
+    dialog.cancel.SetPlace({4500, 1100, 1200, 400});
+    dialog.system.SetCaption("S&ystem");
+    dialog.Show();
+    HWND shown = host.renderer().WindowOf(dialog);
+    ASSERT_EQ(shown, H(formHandle));
+    EXPECT_EQ(TextOf(shown), L"Early");
+    HWND cancel = host.renderer().WindowOf(dialog.cancel);
+    ASSERT_EQ(cancel, H(cancelHandle));
+    EXPECT_EQ(TextOf(cancel), L"&Stop");
+    const double dpi = host.renderer().DotsPerInchOf(dialog);
+    EXPECT_EQ(PlaceIn(cancel, shown).top, TwipsToPixels(1100, dpi));
+    EXPECT_TRUE(IsWindowVisible(cancel));
+    HWND option = host.renderer().WindowOf(dialog.system);
+    ASSERT_EQ(option, H(optionHandle));
+    EXPECT_EQ(GetParent(option), host.renderer().WindowOf(dialog.frame));
+    EXPECT_EQ(TextOf(option), L"S&ystem");
+    // The windows' order is the tab order, the early ones in their places.
+    EXPECT_EQ(GetWindow(host.renderer().WindowOf(dialog.ok), GW_HWNDNEXT), cancel);
+    EXPECT_EQ(GetWindow(cancel, GW_HWNDNEXT), host.renderer().WindowOf(dialog.frame));
+    EXPECT_EQ(GetWindow(host.renderer().WindowOf(dialog.demo), GW_HWNDNEXT), option);
+    dialog.Hide();
+}
+
 TEST_F(Win32RendererTest, TypingGoesThroughTheModelsKeyFilterBeforeTheBoxInsertsIt) {
     Type("ab1");
     EXPECT_EQ(form.box.text(), "AB1");
@@ -470,6 +504,166 @@ TEST_F(Win32RendererTest, HelpOpensOurOwnTopicAtTheContext) {
     ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == host.helpWindow(); }));
     Press(VK_ESCAPE);
     EXPECT_FALSE(IsWindowVisible(host.helpWindow()));
+}
+
+// The help window's topic box, and the screen's work area beside a window.
+HWND TopicOf(HWND help) {
+    return FindWindowExW(help, nullptr, L"Edit", nullptr);
+}
+
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+RECT RectOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return r;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+    RECT both;
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+// The topic shows from its start, the caret before it, nothing selected.
+bool FromTheStart(HWND topic) {
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(topic, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return SendMessageW(topic, EM_GETFIRSTVISIBLELINE, 0, 0) == 0 && start == 0 && end == 0;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// The help window comes up beside the window it was asked from, on a side
+// with room (narrower when no side holds it whole), inside the work area,
+// and stays where it is while it is shown.
+TEST_F(Win32RendererTest, HelpComesUpBesideTheWindowThatAskedForIt) {
+    const RECT work = WorkAreaOf(window);
+    const double dpi = host.renderer().DotsPerInchOf(form);
+    const auto twips = [dpi](int pixels) { return PixelsToTwips(pixels, dpi); };
+    const int middle = (work.top + work.bottom) / 2 - 50;
+    struct Case {
+        const char* name;
+        Place place;  // the asking window's, in twips
+        const char* side;
+    };
+    const Case cases[] = {
+        {"at the left edge", {twips(work.left), twips(middle), 3000, 1500}, "right"},
+        {"at the right edge", {twips(work.right - 220), twips(middle), 3000, 1500}, "left"},
+        // The main window's size at the top left: no side holds the whole help window.
+        {"as large as the main window", {twips(work.left), twips(work.top), 9570, 6330}, "right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.SetPlace(c.place);
+        host.ShowHelp("C:\\cd\\setup\\ztinseng.hlp", 2000);
+        HWND help = host.helpWindow();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(IsWindowVisible(help));
+        const RECT asking = RectOf(window);
+        const RECT shown = RectOf(help);
+        EXPECT_FALSE(Overlap(shown, asking));
+        EXPECT_TRUE(Inside(shown, work));
+        EXPECT_EQ(shown.left >= asking.right, std::string(c.side) == "right");
+        EXPECT_TRUE(PumpUntil([&] { return GetFocus() == TopicOf(help); })) << "the keyboard is not in the topic";
+        EXPECT_TRUE(FromTheStart(TopicOf(help)));
+        // Asked again while it is shown: it stays.
+        form.Move(c.place.left + 150, c.place.top);
+        host.ShowHelp("x.hlp", 1000);
+        const RECT again = RectOf(help);
+        EXPECT_TRUE(EqualRect(&again, &shown));
+        ShowWindow(help, SW_HIDE);
+    }
+}
+
+// A modal form blocks the window below it, not the help window: one open
+// before the form came up can still be closed, and F1 in the form brings it
+// up beside the form, with the keyboard in its topic.
+TEST_F(Win32RendererTest, TheHelpWindowStaysUsableWhileAModalFormIsUp) {
+    Sample dialog(app, "frmDialog");
+    dialog.SetHelpContext(2000);
+    dialog.SetPlace({1500, 1500, 6000, 4500});
+    host.ShowHelp("x.hlp", 1000);
+    ASSERT_TRUE(IsWindowVisible(host.helpWindow()));
+    struct Seen {
+        bool openHelpEnabled = false;
+        bool openHelpClosed = false;
+        bool helpShown = false;
+        bool helpEnabled = false;
+        bool ownerDisabled = false;
+        bool topicFocused = false;
+        bool fromTheStart = false;
+        bool besideTheForm = false;
+        bool scrolled = true;
+        bool escClosedIt = false;
+        bool formStillModal = false;
+    };
+    static Seen seen;
+    seen = {};
+    static Win32RendererTest* test = nullptr;
+    static Sample* modal = nullptr;
+    test = this;
+    modal = &dialog;
+    SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        Win32RendererTest& t = *test;
+        HWND dialogWindow = t.host.renderer().WindowOf(*modal);
+        HWND help = t.host.helpWindow();
+        // The help window that was open takes the keyboard: Esc closes it.
+        seen.openHelpEnabled = IsWindowEnabled(help) != FALSE;
+        SetForegroundWindow(help);
+        t.PumpUntil([&] { return GetForegroundWindow() == help; });
+        t.Press(VK_ESCAPE);
+        seen.openHelpClosed = !IsWindowVisible(help);
+        SetForegroundWindow(dialogWindow);
+        t.PumpUntil([&] { return GetForegroundWindow() == dialogWindow; });
+        t.Press(VK_F1);
+        seen.helpShown = help && IsWindowVisible(help);
+        if (seen.helpShown) {
+            t.PumpUntil([&] { return GetFocus() == TopicOf(help); });
+            seen.helpEnabled = IsWindowEnabled(help) != FALSE;
+            seen.ownerDisabled = !IsWindowEnabled(t.window);
+            seen.topicFocused = GetFocus() == TopicOf(help) && GetForegroundWindow() == help;
+            seen.fromTheStart = FromTheStart(TopicOf(help));
+            seen.besideTheForm = !Overlap(RectOf(help), RectOf(dialogWindow));
+            SCROLLINFO scroll{};
+            scroll.cbSize = sizeof(scroll);
+            scroll.fMask = SIF_RANGE | SIF_PAGE;
+            if (GetScrollInfo(TopicOf(help), SB_VERT, &scroll) &&
+                scroll.nMax >= static_cast<int>(scroll.nPage)) {
+                t.Press(VK_NEXT);
+                seen.scrolled = SendMessageW(TopicOf(help), EM_GETFIRSTVISIBLELINE, 0, 0) > 0;
+            }
+            t.Press(VK_ESCAPE);
+            seen.escClosedIt = !IsWindowVisible(help);
+        }
+        seen.formStillModal = modal->visible() && !IsWindowEnabled(t.window);
+        // Never a loop without end.
+        modal->Hide();
+    });
+    dialog.ShowModal();
+    test = nullptr;
+    modal = nullptr;
+    EXPECT_TRUE(seen.openHelpEnabled) << "a modal form blocked the help window";
+    EXPECT_TRUE(seen.openHelpClosed) << "Esc in the open help window did nothing";
+    EXPECT_TRUE(seen.helpShown);
+    EXPECT_TRUE(seen.helpEnabled) << "a modal form blocked the help window";
+    EXPECT_TRUE(seen.ownerDisabled) << "the form is modal to the window below it";
+    EXPECT_TRUE(seen.topicFocused) << "the keyboard is not in the topic";
+    EXPECT_TRUE(seen.fromTheStart) << "the topic does not show from its start, the caret before it";
+    EXPECT_TRUE(seen.besideTheForm);
+    EXPECT_TRUE(seen.scrolled) << "Page Down did not scroll the topic";
+    EXPECT_TRUE(seen.escClosedIt) << "Esc in the help window did nothing";
+    EXPECT_TRUE(seen.formStillModal);
+    EXPECT_TRUE(IsWindowEnabled(window));
 }
 
 TEST_F(Win32RendererTest, TheBusyPointerCoversTheWindows) {
