@@ -104,8 +104,10 @@ bool TextModeReader::nextRun(PieceRun& run, bool* fileChanged) {
     run.pieceStarts = fileChanged == nullptr ? pieceStarts_.data() : nullptr;
     const detail::TextScan scan = detail::scanText(text, size, pieceStarts_.data(), fileChanged);
     if (scan.endedByCtrlZ) {
-        // Nothing behind a Ctrl-Z is text, nor read.
+        // Nothing behind a Ctrl-Z is text: what was read behind it goes, and
+        // a read that failed behind it failed after the text had ended.
         endOfFile_ = true;
+        error_ = 0;
         end_ = begin_ + scan.size;
     }
     // The last piece may go on in the part of the file not read yet.

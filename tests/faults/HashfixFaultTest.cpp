@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <random>
@@ -503,6 +505,60 @@ TEST_F(HashfixFaults, FiftyMegabyteLine) {
     EXPECT_EQ(CompareWithReference(in() / "long.sqr", out() / "long.sqr").mismatch, "");
     EXPECT_EQ(Fingerprint(in() / "long.sqr"), input);
 }
+
+// --- Reads ------------------------------------------------------------------
+
+// A read of the input that fails is "Error reading" with the system's text and
+// leaves the previous copy, never the end of the input; but once a Ctrl-Z
+// has ended the text, a read that fails behind it fails nothing: the copy up
+// to the Ctrl-Z is whole. The failing read is the input's second one (the
+// file is shorter than a buffer, so the first one reads it all).
+struct ReadFailureCase {
+    const char* name;
+    std::string input;
+    int status;
+    std::string copy;  // the output after the run
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HashfixReadFailure : public HashfixFaults, public ::testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(HashfixReadFailure, IsAnErrorOnlyBeforeTheTextHasEnded) {
+    const ReadFailureCase& c = GetParam();
+    WriteFile(in() / "a.sqr", c.input);
+    WriteFile(out() / "a.sqr", "the previous copy\r\n");
+    const fs::path screen = scratch_.path() / "screen";
+    TracedProgram program({.program = HASHFIX_PATH,
+                           .arguments = {inPath("*.sqr"), out().string()},
+                           .environment = {{"TEMP", temp().string()}}},
+                          screen, screen.string() + ".err");
+    const fs::path input = fs::canonical(in() / "a.sqr");
+    int reads = 0;
+    const bool held = program.RunUntil([&](pid_t pid, const __ptrace_syscall_info& call) {
+        if (call.entry.nr != SYS_read && call.entry.nr != SYS_pread64) return false;
+        return OpenFileOf(pid, static_cast<long long>(call.entry.args[0])) == input && ++reads == 2;
+    });
+    ASSERT_TRUE(held) << "the run never read a.sqr twice: " << ReadFile(screen);
+    ASSERT_TRUE(program.FailHeldCall(EIO));
+    const int status = program.Release();
+
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << ReadFile(screen);
+    EXPECT_EQ(ReadFile(out() / "a.sqr"), c.copy);
+    if (c.status != 0) {
+        EXPECT_THAT(ReadFile(screen),
+                    HasSubstr("Error reading " + inPath("a.sqr") + "\nInput/output error\n" + kKeptAsItWas));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HashfixReadFailure,
+    ::testing::Values(ReadFailureCase{"BeforeAnyCtrlZ", "ACCOUNT#\r\nORDER#\r\n", 1, "the previous copy\r\n"},
+                      ReadFailureCase{"BehindACtrlZ", "ACCOUNT#\r\n\x1aORDER#\r\n", 0, "ACCOUNTN\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace schemagen::faults
