@@ -38,8 +38,10 @@ void clearPendingFile();
 
 // The lines of the log that wait to be written, kept where the same handler
 // reaches them: a signal that ends the run writes them out first, so that the
-// log still names every file that the run put in place. A run writes its log
-// lines a buffer at a time rather than one write a line.
+// log still names every changed file whose line the run had added (a file
+// renamed into place in the instant before its line was added goes unnamed,
+// as it did when each line was written at once). A run writes its log lines
+// a buffer at a time rather than one write a line.
 inline constexpr std::size_t kPendingLogCapacity = 4096;
 
 // The log is the open file `fd` from now on, empty and with nothing waiting.

@@ -28,18 +28,28 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 char logText[kPendingLogCapacity] = {};
 std::size_t logLength = 0;
 
-// Writes out the waiting lines, the lock held; 0 or the error number.
+// Writes out the waiting lines, the lock held; 0 or the error number. The
+// log is written at its file pointer, so what went out before a failure is
+// dropped from the buffer: a later write (the handler's, the close's) must
+// not put it there twice.
 int writeWaitingLines() {
     std::size_t done = 0;
+    int error = 0;
     while (done < logLength) {
         DWORD put = 0;
-        if (!::WriteFile(logFile, logText + done, static_cast<DWORD>(logLength - done), &put, nullptr))
-            return win32::lastErrorNumber();
-        if (put == 0) return EIO;
+        if (!::WriteFile(logFile, logText + done, static_cast<DWORD>(logLength - done), &put, nullptr)) {
+            error = win32::lastErrorNumber();
+            break;
+        }
+        if (put == 0) {
+            error = EIO;
+            break;
+        }
         done += put;
     }
-    logLength = 0;
-    return 0;
+    std::memmove(logText, logText + done, logLength - done);
+    logLength -= done;
+    return error;
 }
 
 BOOL WINAPI removePendingFileAndEnd(DWORD) {
