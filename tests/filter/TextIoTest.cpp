@@ -187,7 +187,7 @@ TEST(FilterPipeline, WritesWhatTheRuleMakesOfEachPieceInTheReadersOwnPass) {
         std::string raw = testing::RandomReportText(random, random() % 40000);
         // Long lines whose pieces end at every place of a CR LF pair, and runs
         // of quotes and '#' across the buffers' ends.
-        if (round % 3 == 0) raw += std::string(1022 + round % 3, 'x') + "\r\n" + std::string(5000, '#');
+        if (round % 3 == 0) raw += std::string(1022 + round / 3 % 3, 'x') + "\r\n" + std::string(5000, '#');
         const testing::Filtered want = testing::ReferenceOutput(raw);
         for (const std::size_t bufferSize : {std::size_t{4096}, std::size_t{5000}, std::size_t{1 << 16}}) {
             const testing::Filtered got = FilterInTheReadersPass(raw, bufferSize);
