@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "setup/ui/Form.h"
@@ -69,14 +70,37 @@ std::vector<HWND> OwnerChainOf(HWND owner, HWND modal) {
 
 // The system's save dialog. Its library (and the shell's, which it brings)
 // is loaded when the dialog is first asked for, not at every start.
-BOOL SaveDialog(OPENFILENAMEW* request) {
+// The system's save dialog, from a library loaded on its first use. The
+// answer: a name was chosen, the person cancelled, or why the dialog failed.
+struct SaveDialogAnswer {
+    bool chosen = false;
+    std::string failure;
+};
+
+SaveDialogAnswer SaveDialog(OPENFILENAMEW* request) {
     using Dialog = BOOL(WINAPI*)(OPENFILENAMEW*);
-    static const Dialog dialog = [] {
-        HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return library ? reinterpret_cast<Dialog>(reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")))
-                       : nullptr;
-    }();
-    return dialog ? dialog(request) : FALSE;
+    using DialogError = DWORD(WINAPI*)();
+    static const HMODULE library = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    static const Dialog dialog =
+        library
+            ? reinterpret_cast<Dialog>(reinterpret_cast<void*>(GetProcAddress(library, "GetSaveFileNameW")))
+            : nullptr;
+    static const DialogError dialogError = library ? reinterpret_cast<DialogError>(reinterpret_cast<void*>(
+                                                         GetProcAddress(library, "CommDlgExtendedError")))
+                                                   : nullptr;
+    SaveDialogAnswer answer;
+    if (!dialog || !dialogError) {
+        answer.failure = "The save dialog cannot be opened: the system's comdlg32.dll could not be loaded.";
+        return answer;
+    }
+    answer.chosen = dialog(request) != FALSE;
+    // FALSE is a cancel only when the dialog reports no error of its own.
+    if (const DWORD error = answer.chosen ? 0 : dialogError(); error != 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%04lX", static_cast<unsigned long>(error));
+        answer.failure = std::string("The save dialog failed (common dialog error ") + number + ").";
+    }
+    return answer;
 }
 
 }  // namespace
@@ -282,9 +306,13 @@ std::optional<std::string> Win32UiHost::AskSaveFileName(const SaveFileRequest& r
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = extension.c_str();
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    const BOOL chosen = SaveDialog(&ofn);
+    const SaveDialogAnswer answer = SaveDialog(&ofn);
     ThrowIfEnding();
-    if (!chosen) return std::nullopt;
+    if (!answer.failure.empty()) {
+        ShowMessage({kProgramTitle, answer.failure, MessageIcon::Stop, MessageButtons::Ok});
+        return std::nullopt;
+    }
+    if (!answer.chosen) return std::nullopt;
     return Narrow(std::wstring(file.c_str()));
 }
 
