@@ -275,6 +275,9 @@ void QtUiHost::ShowHelp(const std::string& helpFile, int context) {
         if (at) {
             helpWindow_->resize(at->width - border.width(), at->height - border.height());
             helpWindow_->move(at->left, at->top);
+        } else {
+            // No side has room: whole again after a showing that made it smaller.
+            helpWindow_->resize(kHelpWidth, kHelpHeight);
         }
     }
     helpWindow_->show();

@@ -171,10 +171,17 @@ void HelpWindow::MoveBeside(HWND asking) {
     if (!GetWindowRect(asking, &other) ||
         !GetMonitorInfoW(MonitorFromWindow(asking, MONITOR_DEFAULTTONEAREST), &monitor))
         return;
-    const auto toScreen = [](const RECT& r) { return ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
+    const auto toScreen = [](const RECT& r) {
+        return ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    };
     const std::optional<ScreenRect> at =
         PlaceBeside(toScreen(other), size_.cx, size_.cy, toScreen(monitor.rcWork));
-    if (!at) return;
+    if (!at) {
+        // No side has room: where the system puts it, but whole again after
+        // a showing that made it smaller.
+        SetWindowPos(window_, nullptr, 0, 0, size_.cx, size_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
     SetWindowPos(window_, nullptr, at->left, at->top, at->width, at->height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
