@@ -142,6 +142,14 @@ struct AutomationTrial {
     std::optional<AutomationError> error;
     // NeedsRegistration: the class's registration as it stands, when it has one.
     std::optional<AutomationRegistration> registered;
+
+    // The trial of a creation that was made (its object released with it).
+    static AutomationTrial Of(const AutomationCreation& created) {
+        AutomationTrial trial;
+        trial.outcome = created.error ? Outcome::Failed : Outcome::Answered;
+        trial.error = created.error;
+        return trial;
+    }
 };
 AutomationTrial TryAutomationServer(const AutomationRegistration& server, const AutomationContext& context);
 

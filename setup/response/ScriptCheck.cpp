@@ -99,10 +99,7 @@ public:
             trial = TryAutomationServer(AutomationRegistration{kMergeClassName, program}, automation_);
         } else {
             // As in a run: the object comes from the registration there is.
-            const AutomationCreation created = CreateAutomationObject(kMergeClassName, automation_);
-            trial.outcome =
-                created.error ? AutomationTrial::Outcome::Failed : AutomationTrial::Outcome::Answered;
-            trial.error = created.error;
+            trial = AutomationTrial::Of(CreateAutomationObject(kMergeClassName, automation_));
         }
         if (trial.outcome == AutomationTrial::Outcome::Failed) {
             host.SetBusyPointer(false);

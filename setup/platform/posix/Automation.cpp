@@ -555,11 +555,8 @@ AutomationCreation CreateAutomationObject(std::string_view className, const Auto
 // A server known by its path is started under an in-memory registration:
 // no file of the registrations is read or written.
 AutomationTrial TryAutomationServer(const AutomationRegistration& server, const AutomationContext& context) {
-    AutomationTrial trial;
-    const AutomationCreation created = CreateObjectOfServer(server, context);
-    trial.outcome = created.error ? AutomationTrial::Outcome::Failed : AutomationTrial::Outcome::Answered;
-    trial.error = created.error;
-    return trial;  // the object goes, and its server with it
+    // The object goes, and its server with it.
+    return AutomationTrial::Of(CreateObjectOfServer(server, context));
 }
 
 std::string FormatAutomationValue(const AutomationValue& value) {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <utility>
 
+#include "setup/platform/FileStamp.h"
 #include "setup/platform/win32/Utf16.h"
 
 // The Windows client of automation classes: the class id comes from the
@@ -95,23 +96,11 @@ bool SetDefaultValue(HKEY root, const std::wstring& subKey, const std::wstring& 
 }
 
 // Whether two paths name one file, whatever their form (long or short
-// names, case, a relative part).
+// names, case, a relative part): the same volume and index there.
 bool SameFile(const std::string& a, const std::string& b) {
-    const auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
-        HANDLE file =
-            ::CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-        BY_HANDLE_FILE_INFORMATION info{};
-        const BOOL known = ::GetFileInformationByHandle(file, &info);
-        ::CloseHandle(file);
-        if (!known) return std::nullopt;
-        return info;
-    };
-    const auto x = identity(a);
-    const auto y = identity(b);
-    return x && y && x->dwVolumeSerialNumber == y->dwVolumeSerialNumber &&
-           x->nFileIndexHigh == y->nFileIndexHigh && x->nFileIndexLow == y->nFileIndexLow;
+    const std::optional<FileStamp> x = StampOf(a);
+    const std::optional<FileStamp> y = StampOf(b);
+    return x && y && x->device == y->device && x->inode == y->inode;
 }
 
 // A VARIANT cleared when it goes.
@@ -505,10 +494,8 @@ AutomationTrial TryAutomationServer(const AutomationRegistration& server, const 
         trial.registered = std::move(registered);
         return trial;
     }
-    const AutomationCreation created = CreateAutomationObject(server.className, context);
-    trial.outcome = created.error ? AutomationTrial::Outcome::Failed : AutomationTrial::Outcome::Answered;
-    trial.error = created.error;
-    return trial;  // the object goes, and its server with it
+    // The object goes, and its server with it.
+    return AutomationTrial::Of(CreateAutomationObject(server.className, context));
 }
 
 }  // namespace schemagen
