@@ -531,10 +531,7 @@ TEST_P(HashfixReadFailure, IsAnErrorOnlyBeforeTheTextHasEnded) {
     WriteFile(in() / "a.sqr", c.input);
     WriteFile(out() / "a.sqr", "the previous copy\r\n");
     const fs::path screen = scratch_.path() / "screen";
-    TracedProgram program({.program = HASHFIX_PATH,
-                           .arguments = {inPath("*.sqr"), out().string()},
-                           .environment = {{"TEMP", temp().string()}}},
-                          screen, screen.string() + ".err");
+    TracedProgram program(HashfixRun({inPath("*.sqr"), out().string()}), screen, screen.string() + ".err");
     const fs::path input = fs::canonical(in() / "a.sqr");
     int reads = 0;
     const bool held = program.RunUntil([&](pid_t pid, const __ptrace_syscall_info& call) {

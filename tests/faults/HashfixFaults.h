@@ -49,11 +49,15 @@ protected:
     std::string inPath(const std::string& pattern) const { return (in() / pattern).string(); }
     std::string outPath(const std::string& name) const { return (out() / name).string(); }
 
-    ProgramResult Hashfix(std::vector<std::string> arguments, ProgramRun run = {}) const {
+    // A run of the built program with the scratch temporary folder.
+    ProgramRun HashfixRun(std::vector<std::string> arguments, ProgramRun run = {}) const {
         run.program = HASHFIX_PATH;
         run.arguments = std::move(arguments);
         run.environment = {{"TEMP", temp().string()}};
-        return RunProgram(run);
+        return run;
+    }
+    ProgramResult Hashfix(std::vector<std::string> arguments, ProgramRun run = {}) const {
+        return RunProgram(HashfixRun(std::move(arguments), std::move(run)));
     }
 
     std::string Opening(const std::string& pattern) const {

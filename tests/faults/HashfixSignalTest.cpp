@@ -145,10 +145,7 @@ TEST_F(HashfixFaults, SignalLeavesTheLogNamingEveryFilePutInPlace) {
     WriteFile(in() / "b.sqr", "BRANCH#\r\n");
     WriteFile(in() / "c.sqr", "CENTER#\r\n");
     const fs::path screen = scratch_.path() / "screen";
-    TracedProgram program({.program = HASHFIX_PATH,
-                           .arguments = {inPath("*.sqr"), out().string()},
-                           .environment = {{"TEMP", temp().string()}}},
-                          screen, screen.string() + ".err");
+    TracedProgram program(HashfixRun({inPath("*.sqr"), out().string()}), screen, screen.string() + ".err");
     int renames = 0;
     const bool third = program.RunUntil([&](pid_t, const __ptrace_syscall_info& call) {
         const auto number = static_cast<long>(call.entry.nr);
