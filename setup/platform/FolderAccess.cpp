@@ -69,21 +69,6 @@ RootSplit SplitRoot(const PathStyle& style, std::string_view text) {
     return {Start::Name, "", text};
 }
 
-void AddNames(const PathStyle& style, std::string_view text, std::vector<std::string_view>& names) {
-    while (!text.empty()) {
-        std::size_t end = 0;
-        while (end < text.size() && !style.IsSeparator(text[end])) ++end;
-        const std::string_view name = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            if (!names.empty()) names.pop_back();
-            continue;
-        }
-        names.push_back(name);
-    }
-}
-
 bool IsAtOrBelow(const PathStyle& style, std::string_view path, std::string_view folder) {
     if (folder.empty() || path.size() < folder.size() ||
         !style.SamePath(path.substr(0, folder.size()), folder)) {
@@ -128,7 +113,7 @@ std::string AbsoluteFolderPath(const PathStyle& style, std::string_view base, st
             // A drive's own current folder is the one base shows when base lies on it.
             if (style.SamePath(typed.root, from.root)) {
                 root = from.root;
-                AddNames(style, from.rest, names);
+                style.AddNames(from.rest, names);
             } else {
                 root = typed.root;
             }
@@ -138,10 +123,10 @@ std::string AbsoluteFolderPath(const PathStyle& style, std::string_view base, st
             break;
         case Start::Name:
             root = from.root;
-            AddNames(style, from.rest, names);
+            style.AddNames(from.rest, names);
             break;
     }
-    AddNames(style, typed.rest, names);
+    style.AddNames(typed.rest, names);
     std::string path = root;
     for (const std::string_view name : names) {
         if (!path.empty() && !style.IsSeparator(path.back())) path += style.separator;
@@ -160,7 +145,7 @@ std::vector<std::string> FolderChain(const PathStyle& style, std::string_view pa
     std::string folder = split.root;
     if (!folder.empty()) chain.push_back(folder);
     std::vector<std::string_view> names;
-    AddNames(style, split.rest, names);
+    style.AddNames(split.rest, names);
     for (const std::string_view name : names) {
         if (!folder.empty() && !style.IsSeparator(folder.back())) folder += style.separator;
         folder += name;

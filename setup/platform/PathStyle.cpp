@@ -1,6 +1,6 @@
 #include "setup/platform/PathStyle.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "setup/platform/TextRules.h"
 
@@ -70,6 +70,22 @@ std::string PathStyle::FolderCase(std::string_view path) const {
     return AsciiLower(path);
 }
 
+void PathStyle::AddNames(std::string_view text, std::vector<std::string_view>& names) const {
+    while (!text.empty()) {
+        std::size_t end = 0;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        const std::string_view name = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            // A root is its own parent.
+            if (!names.empty()) names.pop_back();
+            continue;
+        }
+        names.push_back(name);
+    }
+}
+
 std::optional<std::string> PathStyle::MadeAbsolute(std::string_view path,
                                                    std::string_view currentFolder) const {
     if (!IsPosix()) return std::string(path);
@@ -82,19 +98,7 @@ std::optional<std::string> PathStyle::MadeAbsolute(std::string_view path,
     joined += path;
 
     std::vector<std::string_view> names;
-    std::string_view rest = joined;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(separator);
-        const std::string_view name = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            // The root is its own parent.
-            if (!names.empty()) names.pop_back();
-            continue;
-        }
-        names.push_back(name);
-    }
+    AddNames(joined, names);
     if (names.empty()) return std::string(1, separator);
     std::string absolute;
     for (const std::string_view name : names) {

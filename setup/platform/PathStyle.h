@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace schemagen {
 
@@ -39,6 +40,9 @@ struct PathStyle {
     bool EndsWithSeparator(std::string_view path) const;
     // The path without one trailing separator.
     std::string WithoutTrailingSeparator(std::string_view path) const;
+    // Adds the names of a path's text to names as a shell's cd reads them:
+    // empty names and "." are dropped, ".." takes away the name before it.
+    void AddNames(std::string_view text, std::vector<std::string_view>& names) const;
     // Whether two paths are the same text as the file system compares names:
     // exactly, or without regard to ASCII case where it ignores case.
     bool SamePath(std::string_view a, std::string_view b) const;
