@@ -27,6 +27,11 @@ inline constexpr std::size_t kPendingNameCapacity = 64;
 // status the system gives a run ended by Ctrl+C.
 void removePendingFileOnTermination();
 
+// Called first on every thread of the run but its main one: the signals that
+// end the run are left to the main thread, whose handler is the only one to
+// touch the pending file and the waiting log lines. Nothing on Windows.
+void leaveTerminationToTheMainThread();
+
 // The file `name` (shorter than kPendingNameCapacity) in the open folder is
 // the pending file. Mark it before the file is created: removing
 // a name that was never created does no harm, a file created before it was

@@ -2,6 +2,7 @@
 
 #include "filter/BlockKernels.h"
 #include "filter/FilterRule.h"
+#include "filter/ReadAhead.h"
 
 #include <unistd.h>
 
@@ -57,7 +58,10 @@ TextModeReader::TextModeReader(int fd, std::size_t bufferSize)
     begin_ = end_ = kRunOnRoom;
 }
 
+TextModeReader::~TextModeReader() = default;
+
 void TextModeReader::reset(int fd) {
+    if (readAhead_) readAhead_->end();
     fd_ = fd;
     begin_ = end_ = kRunOnRoom;
     endOfFile_ = endOfText_ = false;
@@ -65,29 +69,47 @@ void TextModeReader::reset(int fd) {
 }
 
 void TextModeReader::fill() {
-    // What was not handed out yet (the start of a piece) moves in front of
-    // the place of the read, its start on a block boundary, so that blocks
-    // are counted from there and the vectors are loaded whole.
     const std::size_t runOn = end_ - begin_;
-    const std::size_t start =
-        kRunOnRoom - (runOn + detail::kBlockSize - 1) / detail::kBlockSize * detail::kBlockSize;
-    if (runOn > 0) std::memmove(area_ + start, area_ + begin_, runOn);
-    begin_ = start;
-    end_ = start + runOn;
-    // A whole buffer, from where the file was left: the reads follow one
-    // another in steps of the buffer.
-    const std::size_t limit = end_ + readSize_;
-    while (!endOfFile_ && end_ < limit) {
-        const ssize_t got = ::read(fd_, area_ + end_, limit - end_);
-        if (got > 0) {
-            end_ += static_cast<std::size_t>(got);
-        } else if (got == 0) {
-            endOfFile_ = true;
-        } else if (errno != EINTR) {
-            error_ = errno;
-            endOfFile_ = true;
-        }
+    if (readAhead_ && readAhead_->pending()) {
+        const BufferRead got = readAhead_->finish();
+        // What was read ahead lies at the place of a read in the other
+        // buffer, from a page's start; the piece that runs on goes right in
+        // front of it, and the two buffers change places.
+        std::memcpy(spareArea_ + kRunOnRoom - runOn, area_ + begin_, runOn);
+        std::swap(storage_, spareStorage_);
+        std::swap(area_, spareArea_);
+        begin_ = kRunOnRoom - runOn;
+        end_ = kRunOnRoom + got.size;
+        endOfFile_ = got.endOfFile;
+        error_ = got.error;
+    } else {
+        // What was not handed out yet (the start of a piece) moves in front of
+        // the place of the read, its start on a block boundary, so that blocks
+        // are counted from there and the vectors are loaded whole.
+        const std::size_t start =
+            kRunOnRoom - (runOn + detail::kBlockSize - 1) / detail::kBlockSize * detail::kBlockSize;
+        if (runOn > 0) std::memmove(area_ + start, area_ + begin_, runOn);
+        begin_ = start;
+        end_ = start + runOn;
+        // A whole buffer, from where the file was left: the reads follow one
+        // another in steps of the buffer.
+        const BufferRead got = readBuffer(fd_, area_ + end_, readSize_);
+        end_ += got.size;
+        endOfFile_ = got.endOfFile;
+        error_ = got.error;
     }
+    if (!endOfFile_) readAhead();
+}
+
+void TextModeReader::readAhead() {
+    if (!spareStorage_) {
+        spareStorage_.reset(new char[kRunOnRoom + readSize_ + kRunOnRoom]);
+        const auto address = reinterpret_cast<std::uintptr_t>(spareStorage_.get());
+        spareArea_ = spareStorage_.get() + (kRunOnRoom - address % kRunOnRoom) % kRunOnRoom;
+    }
+    if (!readAhead_) readAhead_ = std::make_unique<ReadAhead>();
+    // Where no second thread or descriptor can be had, the next fill reads for itself.
+    (void)readAhead_->start(fd_, spareArea_ + kRunOnRoom, readSize_);
 }
 
 bool TextModeReader::nextRun(PieceRun& run, bool* fileChanged) {
@@ -112,7 +134,11 @@ bool TextModeReader::nextRun(PieceRun& run, bool* fileChanged) {
     }
     // The last piece may go on in the part of the file not read yet.
     const std::size_t runEnd = endOfFile_ ? scan.size : scan.lastStart;
-    if (endOfFile_) endOfText_ = true;
+    if (endOfFile_) {
+        endOfText_ = true;
+        // Nothing read ahead behind a Ctrl-Z is wanted.
+        if (readAhead_) readAhead_->end();
+    }
     run.text = text;
     run.size = runEnd;
     run.bareLineFeeds = scan.bareLineFeeds;

@@ -9,6 +9,8 @@
 
 namespace hashfix {
 
+class ReadAhead;
+
 // Owns an open file descriptor; closes it (unchecked) when it goes.
 // Call close() where the result matters.
 class FileDescriptor {
@@ -58,6 +60,9 @@ public:
     static constexpr std::size_t kMinimumBufferSize = 4096;
 
     explicit TextModeReader(int fd, std::size_t bufferSize = kDefaultBufferSize);
+    ~TextModeReader();
+    TextModeReader(const TextModeReader&) = delete;
+    TextModeReader& operator=(const TextModeReader&) = delete;
 
     // Starts over on another file, keeping the buffer.
     void reset(int fd);
@@ -78,6 +83,7 @@ public:
 private:
     bool nextRun(PieceRun& run, bool* fileChanged);
     void fill();
+    void readAhead();
 
     int fd_;
     std::size_t readSize_;
@@ -85,6 +91,12 @@ private:
     // The piece that runs on behind a run is put just before the place of
     // the next read, where the next run begins, on a block boundary.
     char* area_ = nullptr;
+    // A file longer than the buffer: its next buffer is read into a second
+    // one while the caller works on the text of the first, and the two take
+    // turns. The piece that runs on goes in front of what was read ahead.
+    std::unique_ptr<char[]> spareStorage_;
+    char* spareArea_ = nullptr;
+    std::unique_ptr<ReadAhead> readAhead_;
     std::vector<std::uint64_t> pieceStarts_;  // for next() only
     std::size_t begin_ = 0;                   // where the text not yet handed out begins, in area_
     std::size_t end_ = 0;                     // where the text read so far ends, in area_

@@ -3,6 +3,7 @@
 #include "filter/Folder.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,13 @@ void removePendingFileOnTermination() {
         if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
         ::sigaction(signalNumber, &action, nullptr);
     }
+}
+
+void leaveTerminationToTheMainThread() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signalNumber : terminatingSignals()) sigaddset(&blocked, signalNumber);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
 
 void setPendingFile(const Folder& folder, const char* name) {

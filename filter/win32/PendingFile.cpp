@@ -67,6 +67,10 @@ void removePendingFileOnTermination() {
     ::SetConsoleCtrlHandler(removePendingFileAndEnd, TRUE);
 }
 
+void leaveTerminationToTheMainThread() {
+    // The console's events reach a handler on a thread of its own.
+}
+
 void setPendingFile(const Folder& folder, const char* name) {
     pendingSet.store(false, std::memory_order_release);
     const std::wstring wide = win32::widen(folder.pathOf(name));

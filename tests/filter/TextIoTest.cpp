@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 #include <string>
 #include <vector>
 
@@ -15,14 +19,15 @@ using testing::ReadFile;
 using testing::ScratchDir;
 using testing::WriteFile;
 
-// The pieces of a file as the reader hands them out, in the text mode's own
-// form: a piece's CR LF line end as the one line feed it stands for.
-std::vector<std::string> ReadPieces(const std::string& content, std::size_t bufferSize) {
-    ScratchDir dir;
-    const auto path = dir.path() / "input";
-    WriteFile(path, content);
-    FileDescriptor fd = testing::OpenDescriptor(path, false);
-    TextModeReader reader(fd.get(), bufferSize);
+struct ReadResult {
+    std::vector<std::string> pieces;
+    int error = 0;
+};
+
+// The pieces as the reader hands them out of an open file, in the text mode's
+// own form: a piece's CR LF line end as the one line feed it stands for.
+ReadResult PiecesOf(int fd, std::size_t bufferSize) {
+    TextModeReader reader(fd, bufferSize);
     std::vector<std::string> pieces;
     PieceRun run;
     while (reader.next(run)) {
@@ -45,8 +50,18 @@ std::vector<std::string> ReadPieces(const std::string& content, std::size_t buff
             EXPECT_TRUE(run.bareLineFeeds);
         }
     }
-    EXPECT_EQ(reader.error(), 0);
-    return pieces;
+    return {pieces, reader.error()};
+}
+
+// The same of a file with the content.
+std::vector<std::string> ReadPieces(const std::string& content, std::size_t bufferSize) {
+    ScratchDir dir;
+    const auto path = dir.path() / "input";
+    WriteFile(path, content);
+    FileDescriptor fd = testing::OpenDescriptor(path, false);
+    ReadResult got = PiecesOf(fd.get(), bufferSize);
+    EXPECT_EQ(got.error, 0);
+    return got.pieces;
 }
 
 using testing::ReferencePieces;
@@ -207,6 +222,57 @@ TEST(TextModeReader, ReportsAFailedRead) {
     EXPECT_FALSE(reader.next(run));
     EXPECT_EQ(reader.error(), EISDIR);
 }
+
+struct LaterFailureCase {
+    const char* name;
+    std::string text;
+    int error;  // what the reader reports
+};
+
+void PrintTo(const LaterFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextModeReaderLaterFailure : public ::testing::TestWithParam<LaterFailureCase> {};
+
+// A read that fails after some buffers of text, as the buffers behind the
+// first are read ahead: the text before it is handed out, then the failure
+// is reported, unless a Ctrl-Z ended the text before it. A stream socket
+// whose other end went away with data unread fails the read behind what was
+// sent with ECONNRESET.
+TEST_P(TextModeReaderLaterFailure, ReportsItBehindTheTextReadBeforeIt) {
+    const LaterFailureCase& c = GetParam();
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    FileDescriptor sender(ends[0]), receiver(ends[1]);
+    ASSERT_EQ(::write(sender.get(), c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+    ASSERT_EQ(::write(receiver.get(), "?", 1), 1);
+    sender.close();
+
+    const ReadResult got = PiecesOf(receiver.get(), TextModeReader::kMinimumBufferSize);
+    EXPECT_EQ(got.error, c.error);
+    std::vector<std::string> want = ReferencePieces(c.text);
+    if (c.error != 0) {
+        // The piece that runs on behind the last whole buffer is not handed out.
+        ASSERT_LE(got.pieces.size(), want.size());
+        ASSERT_GE(got.pieces.size(), want.size() - 2);
+        want.resize(got.pieces.size());
+    }
+    EXPECT_EQ(got.pieces, want);
+}
+
+std::string ReportLines(std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += "  move &ACCOUNT# to $account_id\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextModeReaderLaterFailure,
+    ::testing::Values(LaterFailureCase{"InTheThirdBuffer", ReportLines(2 * 4096 + 100), ECONNRESET},
+                      LaterFailureCase{"InTheSecondBuffer", ReportLines(4096), ECONNRESET},
+                      LaterFailureCase{"BehindACtrlZ", ReportLines(100) + "\x1a" + ReportLines(9000), 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 TEST(TextModeWriter, WritesEveryLineEndAsCrLf) {
