@@ -101,14 +101,17 @@ std::string ProductDisplayName(SetupState& state, const ProductCodeFile& codes, 
     return name.empty() ? std::string(code) : name;
 }
 
-std::string EntryProduct(std::string_view entry) { return std::string(entry.substr(0, kCodeLength)); }
+std::string EntryProduct(std::string_view entry) {
+    return std::string(entry.substr(0, kCodeLength));
+}
 
 std::string EntryLanguage(std::string_view entry) {
     return std::string(entry.size() >= 3 ? entry.substr(entry.size() - 3) : entry);
 }
 
 std::string EntryCaption(SetupState& state, const ProductCodeFile& codes, std::string_view entry) {
-    return ProductDisplayName(state, codes, EntryProduct(entry)) + " - " + GetLanguageName(EntryLanguage(entry));
+    return ProductDisplayName(state, codes, EntryProduct(entry)) + " - " +
+           GetLanguageName(EntryLanguage(entry));
 }
 
 bool IsPlainCode(std::string_view text) {
@@ -141,18 +144,25 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     PrefixSet seenPrefixes;
 
     const std::string pattern = CatalogSearchPattern(state.dbKindSuffix);
-    ForEachMatch(state.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
-                 [&](std::string_view name, bool /*isFolder*/, bool isFile) {
-                     if (!isFile || !IsApplicationFileName(name)) return;
-                     const std::string prefix = AsciiUpper(name.substr(0, kPrefixLength));
-                     if (!seenPrefixes.Insert(prefix)) return;
-                     const std::string code = prefix.substr(0, kCodeLength);
-                     state.baseProduct = LookupProductCode(state, codes, code).baseProduct;
-                     if (code != state.baseProduct) {
-                         scan.entries.push_back(code + "-" + prefix.substr(kCodeLength));
-                     }
-                     ++state.catalogCount;
-                 });
+    const std::optional<std::string> listingError =
+        ForEachMatch(state.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
+                     [&](std::string_view name, bool /*isFolder*/, bool isFile) {
+                         if (!isFile || !IsApplicationFileName(name)) return;
+                         const std::string prefix = AsciiUpper(name.substr(0, kPrefixLength));
+                         if (!seenPrefixes.Insert(prefix)) return;
+                         const std::string code = prefix.substr(0, kCodeLength);
+                         state.baseProduct = LookupProductCode(state, codes, code).baseProduct;
+                         if (code != state.baseProduct) {
+                             scan.entries.push_back(code + "-" + prefix.substr(kCodeLength));
+                         }
+                         ++state.catalogCount;
+                     });
+    if (listingError) {
+        scan.entries.clear();
+        state.catalogCount = 0;
+        scan.failure = "The data folder " + state.dataDir + " cannot be listed: " + *listingError + ".";
+        return scan;
+    }
 
     // The entries are upper case already, so this is the ordinal order of their
     // upper-case text that lstProduct keeps (bytes compare unsigned).

@@ -107,6 +107,10 @@ std::string CatalogSearchPattern(std::string_view dbKindSuffix);
 struct CatalogScan {
     std::vector<std::string> entries;  // application entries ("HR-ENG"), sorted as lstProduct sorts
     bool addButtonsEnabled = false;    // catalogCount > 0
+    // The data folder is there but could not be listed to its end: a sentence
+    // naming it and the system's reason. The scan then offers nothing, as a
+    // list cut short would pass for the CD's applications.
+    std::optional<std::string> failure;
 };
 
 // Whether a data file name found by the catalog's pattern can name an
@@ -121,8 +125,9 @@ bool IsApplicationFileName(std::string_view name);
 // Only regular files (or links to them) count, and only those whose names
 // pass IsApplicationFileName; the others are passed over and not counted.
 // Entries are sorted ordinally on their upper-case text, the order lstProduct
-// keeps. A missing or unreadable folder gives no entries and a count of 0;
-// nothing is ever reported.
+// keeps. A missing folder gives no entries and a count of 0, as an empty one
+// does; a folder that is there but cannot be listed gives the same and the
+// failure, which the callers report.
 CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes);
 
 }  // namespace schemagen

@@ -36,11 +36,11 @@ struct FileSearchOptions {
 };
 
 // Calls `visit` for every entry of `folder` whose name matches `pattern`, in the
-// order the folder lists them; "." and ".." are never reported. A missing or
-// unreadable folder reports nothing; a listing that fails part way stops there.
-// Never throws on a file system error. Returns why the folder, which is there,
-// could not be listed to its end (the system's words); nothing when it was,
-// or when no folder is there at all.
+// order the folder lists them; "." and ".." are never reported. A missing
+// folder reports nothing; a listing that fails, at once or part way, stops
+// there. Never throws on a file system error. Returns why the folder, which
+// is there, could not be listed to its end (the system's words); nothing when
+// it was, or when no folder is there at all.
 std::optional<std::string> ForEachMatch(
     const std::string& folder, std::string_view pattern, const FileSearchOptions& options,
     const std::function<void(std::string_view name, bool isFolder, bool isFile)>& visit);

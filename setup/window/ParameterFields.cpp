@@ -1,8 +1,11 @@
 #include "setup/window/ParameterFields.h"
 
+#include <utility>
+
 #include "setup/catalog/ProductCatalog.h"
 #include "setup/state/SetupState.h"
 #include "setup/ui/Form.h"
+#include "setup/ui/UiHost.h"
 
 namespace schemagen {
 
@@ -16,16 +19,18 @@ int UpperCaseKey(int c) {
     if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~1;
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c % 2 == 0) ? c - 1 : c;
     if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;  // Greek
-    if (c >= 0x430 && c <= 0x44F) return c - 0x20;                 // Cyrillic
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;                // Cyrillic
     if (c >= 0x450 && c <= 0x45F) return c - 0x50;
     return c;
 }
 
-ParameterFields::ParameterFields(SetupState& state, const ProductCodeFile& codes, MainWindowControls& controls)
+ParameterFields::ParameterFields(SetupState& state, const ProductCodeFile& codes,
+                                 MainWindowControls& controls)
     : state_(state), codes_(codes), c_(controls) {}
 
 void ParameterFields::RecordFollower::Follow(const TextBox& box, ScriptParamsStore& store,
-                                             std::string ScriptParams::*field, std::uint64_t& followerWrites) {
+                                             std::string ScriptParams::*field,
+                                             std::uint64_t& followerWrites) {
     const std::uint64_t otherWrites = store.writes() - followerWrites;
     text_.Follow(box, store.at(0).*field, otherWrites == otherWrites_);
     ++followerWrites;
@@ -115,24 +120,32 @@ void ParameterFields::ShowSelectedEntry() {
     c_.lblCreateProdName.SetCaption(EntryCaption(state_, codes_, c_.lstCreate.SelectedText()));
 }
 
-void ParameterFields::RebuildCatalog() {
+std::optional<std::string> ParameterFields::RebuildCatalog() {
     c_.lstProduct.Clear();
-    const CatalogScan scan = BuildCatalog(state_, codes_);
+    CatalogScan scan = BuildCatalog(state_, codes_);
     for (const std::string& entry : scan.entries) c_.lstProduct.AddItem(entry);
     c_.btnAdd.SetEnabled(scan.addButtonsEnabled);
     c_.btnAddall.SetEnabled(scan.addButtonsEnabled);
     c_.btnRemove.SetEnabled(false);
+    return std::move(scan.failure);
 }
 
 void ParameterFields::SwitchDatabaseKind(DatabaseKind kind) {
     c_.lstCreate.Clear();
     state_.dbKindSuffix = kind == DatabaseKind::Demo ? "dmo" : "sys";
-    RebuildCatalog();
+    const std::optional<std::string> failure = RebuildCatalog();
     ClearParamFields();
     c_.btnScripts.SetEnabled(false);
     c_.lblCreateProdName.SetCaption("");
     if (c_.lstProduct.ListCount() > 0) c_.lstProduct.SetListIndex(0);
-    c_.lstProduct.form().SetFocus(c_.lstProduct);
+    Form& window = c_.lstProduct.form();
+    window.SetFocus(c_.lstProduct);
+    // Said once the window is settled, as Create Scripts says a CD file it
+    // cannot read; an empty list alone would pass for a CD without them.
+    if (failure) {
+        window.host().ShowMessage(
+            {kProgramTitle, *failure, MessageIcon::Stop, MessageButtons::Ok, MessageResult::Ok});
+    }
 }
 
 }  // namespace schemagen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "setup/state/ScriptParams.h"
@@ -34,10 +35,13 @@ public:
     // even when the field held that name already.
     void LoadDatabaseName(const std::string& name);
     // Empties lstCreate, rebuilds the applications list for the kind and
-    // clears the fields.
+    // clears the fields. A data folder that cannot be listed is said in a
+    // message box, with the list left empty.
     void SwitchDatabaseKind(DatabaseKind kind);
-    // Rebuilds lstProduct from the data folder and sets the Add buttons.
-    void RebuildCatalog();
+    // Rebuilds lstProduct from the data folder and sets the Add buttons; the
+    // sentence that names the data folder and the reason when it cannot be
+    // listed (the list is then empty). Reporting it is the caller's part.
+    [[nodiscard]] std::optional<std::string> RebuildCatalog();
 
 private:
     // Record 0's copy of one field's text, following the field edit by edit

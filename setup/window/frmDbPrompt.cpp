@@ -245,7 +245,7 @@ void frmDbPrompt::Load() {
     chkChain.SetValue(CheckValue::Checked);
     LayOutForPlatform();
 
-    BuildCatalog();
+    if (std::optional<std::string> failure = BuildCatalog()) fail(FileUnusableFailure(*failure));
     if (lstProduct.ListCount() > 0) lstProduct.SetListIndex(0);
 }
 

@@ -61,8 +61,9 @@ public:
 
     // Empties and disables the parameter fields (through their change handling).
     void ClearParamFields() { fields_.ClearParamFields(); }
-    // Rebuilds lstProduct from the data folder and sets the Add buttons.
-    void BuildCatalog() { fields_.RebuildCatalog(); }
+    // Rebuilds lstProduct from the data folder and sets the Add buttons; why
+    // the data folder cannot be listed, when it cannot.
+    [[nodiscard]] std::optional<std::string> BuildCatalog() { return fields_.RebuildCatalog(); }
 
     const ProductCodeFile& productCodes() const { return codes_; }
     const ScriptRunState& scriptRun() const { return run_; }

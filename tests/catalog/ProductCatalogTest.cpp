@@ -307,6 +307,28 @@ TEST(BuildCatalog, SkipsNamesThatAreNoFiles) {
     EXPECT_EQ(BuildCatalog(state, ProductCodeFile()).entries, (Entries{"AA-ENG", "HR-ENG"}));
     EXPECT_EQ(state.catalogCount, 2);
 }
+
+// A folder that is there but cannot be listed is no empty folder: the scan
+// says why, offers nothing and enables no Add button. (A link that leads to
+// itself fails the listing for root too.)
+TEST(BuildCatalog, SaysWhyTheDataFolderCannotBeListed) {
+    testing::TempDir dir;
+    dir.Write("data/HRENGD1.DB", "");
+    SetupState state;
+    state.dataDir = (dir.path() / "data").string();
+    state.dbKindSuffix = "dmo";
+    ASSERT_EQ(BuildCatalog(state, ProductCodeFile()).failure, std::nullopt);
+    ASSERT_EQ(state.catalogCount, 1);
+
+    fs::remove_all(dir.path() / "data");
+    fs::create_symlink("data", dir.path() / "data");
+    const CatalogScan scan = BuildCatalog(state, ProductCodeFile());
+    EXPECT_EQ(scan.failure,
+              "The data folder " + state.dataDir + " cannot be listed: Too many levels of symbolic links.");
+    EXPECT_TRUE(scan.entries.empty());
+    EXPECT_FALSE(scan.addButtonsEnabled);
+    EXPECT_EQ(state.catalogCount, 0);
+}
 #endif
 
 }  // namespace

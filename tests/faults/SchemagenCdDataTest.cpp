@@ -1,7 +1,8 @@
 // What the CD and the machine hand schemagen, on real runs of the built
 // program in the response-file mode: files read by path that are there but
 // cannot be read (taken for empty ones, they changed the script without a
-// word), names and product code values from the CD that would reach paths,
+// word), a data folder that cannot be listed (taken for an empty one),
+// names and product code values from the CD that would reach paths,
 // unquoted script lines and the terminal, and an applications list longer
 // than the window can ever hold.
 
@@ -12,6 +13,7 @@
 #include <sys/syscall.h>
 
 #include <chrono>
+#include <functional>
 
 #include "tests/faults/FaultSupport.h"
 
@@ -175,6 +177,58 @@ std::vector<UnreadableCase> UnreadableCases() {
 INSTANTIATE_TEST_SUITE_P(Table, SchemagenUnreadableFile, ::testing::ValuesIn(UnreadableCases()),
                          [](const auto& info) { return info.param.name; });
 
+struct UnlistableCase {
+    std::string name;
+    std::function<void(const fs::path& data)> damage;
+    std::string reason;
+    bool asOrdinaryUser = false;
+};
+
+void PrintTo(const UnlistableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchemagenUnlistableData : public SchemagenCdData,
+                                public ::testing::WithParamInterface<UnlistableCase> {};
+
+// Sound: a data folder that is there but cannot be listed ends the start
+// with a message that names it and the reason, status 1, nothing written.
+// Taken for an empty folder, it gave an empty applications list and the
+// refusal that the folder "holds no Demo data file" (status 2), as if the CD
+// had no applications.
+TEST_P(SchemagenUnlistableData, EndsTheStartNamingTheFolderAndTheReason) {
+    const UnlistableCase& c = GetParam();
+    const fs::path data = Cd() / "data";
+    c.damage(data);
+    std::optional<Account> account;
+    if (c.asOrdinaryUser) account = OrdinaryUser();
+
+    const ProgramResult result = Run(SetupSection() + "[Parameters]\nDatabaseName=HRDMO\n", account);
+
+    EXPECT_FALSE(result.hung) << result;
+    EXPECT_EQ(result.status, 1) << result;
+    EXPECT_EQ(result.err, kTitle + ("The data folder " + data.string() + " cannot be listed: " + c.reason +
+                                    "." + kRunSetupAgain));
+    EXPECT_EQ(result.out, "");
+    ExpectNothingWritten();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemagenUnlistableData,
+                         ::testing::Values(
+                             // It may be entered, so its files could be opened by name, but not read.
+                             UnlistableCase{"MayNotBeRead",
+                                            [](const fs::path& data) {
+                                                fs::permissions(data, static_cast<fs::perms>(0311));
+                                            },
+                                            "Permission denied", true},
+                             UnlistableCase{"LinkThatLeadsToItself",
+                                            [](const fs::path& data) {
+                                                fs::remove_all(data);
+                                                fs::create_symlink("data", data);
+                                            },
+                                            "Too many levels of symbolic links"}),
+                         [](const auto& info) { return info.param.name; });
+
 // The path a system call of a held program names, read from its memory.
 std::string PathArgument(pid_t pid, std::uint64_t address) {
     std::ifstream memory("/proc/" + std::to_string(pid) + "/mem", std::ios::binary);
@@ -195,7 +249,8 @@ TEST_F(SchemagenCdData, AProductCodeFileUnreadableAtCreateScriptsEndsTheCommand)
                       cdScratch_.path() / "stdout", cdScratch_.path() / "stderr");
     int opens = 0;
     ASSERT_TRUE(run.RunUntil([&](pid_t pid, const __ptrace_syscall_info& call) {
-        if (call.entry.nr != SYS_openat || PathArgument(pid, call.entry.args[1]) != codes.string()) return false;
+        if (call.entry.nr != SYS_openat || PathArgument(pid, call.entry.args[1]) != codes.string())
+            return false;
         return ++opens == 2;
     })) << "the run did not open the product code file twice: "
         << ReadFile(cdScratch_.path() / "stderr");

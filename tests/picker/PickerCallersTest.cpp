@@ -169,7 +169,7 @@ TEST(InputDirectoryOverride, SwitchesToDemoOverTheChosenFolderAndSaysSo) {
         w.optDemo.SetValue(true);
         w.lstCreate.Clear();
         f.state.dbKindSuffix = "dmo";
-        w.BuildCatalog();
+        EXPECT_EQ(w.BuildCatalog(), std::nullopt);
         w.ClearParamFields();
     };
     w.lblLstProduct.onMouseUp = [&](MouseButton button, int shift, int, int) {

@@ -132,6 +132,58 @@ TEST_F(MainWindowTest, NoDataFilesGiveEmptyListsAndDisabledAddButtons) {
     EXPECT_FALSE(f.window->btnAddall.enabled());
 }
 
+#ifndef _WIN32
+// POSIX only: its paths, folder case, links or settings places are the POSIX build's.
+// A data folder that cannot be listed (a link that leads to itself fails it
+// for root too) is said as a CD file that cannot be read is: at start-up the
+// program ends; at a switch of kind the window says it over an empty list.
+TEST_F(MainWindowTest, ADataFolderThatCannotBeListedIsSaid) {
+    // The sentence that names the folder, which becomes a link to itself.
+    const auto unlistable = [](const std::filesystem::path& data) {
+        std::filesystem::remove_all(data);
+        std::filesystem::create_symlink("data", data);
+        return "The data folder " + data.string() + " cannot be listed: Too many levels of symbolic links.";
+    };
+    {
+        MainWindowFixture f;
+        f.SetDbType("ORACLE");
+        f.AddDataFiles({"HRENGD1.DB"});
+        const std::string sentence = unlistable(f.cd.path() / "cd/data");
+        EXPECT_EQ(f.Start(), kExitLoadError);
+        ASSERT_EQ(f.host.messages.size(), 1u);
+        EXPECT_EQ(f.host.messages[0].title, "Zentrik Database Setup");
+        EXPECT_EQ(f.host.messages[0].text, sentence + "\rPlease correct this and run SETUP again.");
+        EXPECT_EQ(f.host.messages[0].icon, MessageIcon::Stop);
+        EXPECT_TRUE(f.host.formShowings.empty());
+    }
+
+    SetDbType("ORACLE");
+    ASSERT_EQ(Start(), std::nullopt);
+    frmDbPrompt& w = *window;
+    ASSERT_EQ(w.lstProduct.ListCount(), 2);
+    w.lstCreate.AddItem("GL-ENG");
+    const std::string sentence = unlistable(cd.path() / "cd/data");
+    w.UserClick(w.optSystem);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, sentence);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(w.lstProduct.ListCount(), 0);
+    EXPECT_EQ(w.lstCreate.ListCount(), 0);
+    EXPECT_FALSE(w.btnAdd.enabled());
+    EXPECT_FALSE(w.btnAddall.enabled());
+    EXPECT_FALSE(w.btnScripts.enabled());
+    EXPECT_TRUE(w.optSystem.value());
+
+    // Listed again, the next switch offers what the folder holds, without a word.
+    std::filesystem::remove(cd.path() / "cd/data");
+    AddDataFiles({"GLENGD1.DB"});
+    w.UserClick(w.optDemo);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(w.lstProduct.items(), std::vector<std::string>{"GL-ENG"});
+    EXPECT_TRUE(w.btnAdd.enabled());
+}
+#endif
+
 TEST_F(MainWindowTest, AnUnknownDbTypeAsksForThePlatformWithTheFirstOneSelected) {
     SetDbType("informix", "ZTDB");
     std::string preselected;

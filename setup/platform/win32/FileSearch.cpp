@@ -31,16 +31,18 @@ std::optional<std::string> ForEachMatch(
     WIN32_FIND_DATAW entry{};
     const HANDLE search = ::FindFirstFileExW((wideFolder + L"*").c_str(), FindExInfoBasic, &entry,
                                              FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    // No folder under the name (a file there, or a name no folder can have)
-    // lists nothing; "*" finds at least "." in any folder that is there.
-    const auto failure = [](DWORD error) -> std::optional<std::string> {
+    if (search == INVALID_HANDLE_VALUE) {
+        // Nothing to list: no folder under the name (a file there, or a name
+        // no folder can have), or a folder without a single entry (a drive's
+        // root has no "."). Anything else (access denied, a drive not ready,
+        // a network path gone) is a listing that failed.
+        const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY ||
             error == ERROR_INVALID_NAME || error == ERROR_NO_MORE_FILES) {
             return std::nullopt;
         }
         return win32::FileErrorOf(error).text;
-    };
-    if (search == INVALID_HANDLE_VALUE) return failure(::GetLastError());
+    }
     do {
         const std::wstring_view wideName = entry.cFileName;
         if (wideName == L"." || wideName == L"..") continue;
@@ -55,9 +57,12 @@ std::optional<std::string> ForEachMatch(
             attributes != INVALID_FILE_ATTRIBUTES && !isFolder && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
         visit(name, isFolder, isFile);
     } while (::FindNextFileW(search, &entry));
+    // Once the folder is open only the end of its entries ends the listing;
+    // any other error cut it short, whatever it says of the path.
     const DWORD ended = ::GetLastError();
     ::FindClose(search);
-    return failure(ended);
+    if (ended == ERROR_NO_MORE_FILES) return std::nullopt;
+    return win32::FileErrorOf(ended).text;
 }
 
 }  // namespace schemagen

@@ -120,6 +120,27 @@ TEST(ForEachMatchOnWindows, ListsNothingAndFailsNothingWhereNoFolderIsThere) {
     EXPECT_EQ(seen, 1);
 }
 
+// A folder that is there but cannot be opened for its listing is no empty
+// folder. Another holder that shares nothing keeps the search out, as an
+// access list that denies the listing would (which no root user meets).
+TEST(ForEachMatchOnWindows, SaysWhyAFolderThatIsThereCannotBeListed) {
+    TempDir dir;
+    dir.Write("data/HRENGD1.DB", "");
+    const std::wstring data = PathFromUtf8(Utf8(dir.path() / "data")).wstring();
+    const HANDLE held = ::CreateFileW(data.c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << ::GetLastError();
+    int seen = 0;
+    const std::optional<std::string> failure =
+        ForEachMatch(Utf8(dir.path() / "data"), "*", {}, [&](std::string_view, bool, bool) { ++seen; });
+    ::CloseHandle(held);
+    EXPECT_EQ(failure, "Permission denied");
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(ForEachMatch(Utf8(dir.path() / "data"), "*", {}, [&](std::string_view, bool, bool) { ++seen; }),
+              std::nullopt);
+    EXPECT_EQ(seen, 1);
+}
+
 TEST(StartRefusalOnWindows, NamesWhyNoProgramCanBeStarted) {
     TempDir dir;
     const std::optional<FileError> missing = StartRefusal(Utf8(dir.path() / "DBMERGE.EXE"));
