@@ -94,6 +94,7 @@ build_windows() {
     wine_virtual_desktop 1024 768
     wine_start "$PWD/build-windows/wineprefix"
     trap 'wine_stop; display_stop' EXIT
+    wine_desktop_hold 1024 768
     windows_tests
     echo "The Windows programs:"
     for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do
