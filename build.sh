@@ -64,16 +64,23 @@ build_package() {
 }
 
 # Wine itself now and then fails to start a program under load (CreateProcess
-# gives an internal error, or the loader ends at once with no output): the
-# tests that failed run once more, one at a time, and are named, so that a
-# fault of ours still fails the second time and none is hidden.
+# gives an internal error, or the loader ends at once with no output, or
+# never returns): the tests that failed run once more, one at a time, and are
+# named, so that a fault of ours still fails the second time and none is
+# hidden. No test of this build takes more than seconds; one that waits for
+# minutes waits on Wine, and is ended and counted as failed rather than
+# holding up the run for good.
+WINDOWS_TEST_TIMEOUT=300
+
 windows_tests() {
-    if ctest --test-dir build-windows --output-on-failure -j "$(jobs)"; then return 0; fi
+    if ctest --test-dir build-windows --output-on-failure -j "$(jobs)" --timeout "$WINDOWS_TEST_TIMEOUT"; then
+        return 0
+    fi
     local failed=build-windows/Testing/Temporary/LastTestsFailed.log
     [ -s "$failed" ] || return 1
     echo "These tests failed under Wine; running them once more, one at a time:"
     sed 's/^[0-9]*:/  /' "$failed"
-    ctest --test-dir build-windows --output-on-failure --rerun-failed
+    ctest --test-dir build-windows --output-on-failure --rerun-failed --timeout "$WINDOWS_TEST_TIMEOUT"
 }
 
 build_windows() {
@@ -87,6 +94,7 @@ build_windows() {
     wine_virtual_desktop 1024 768
     wine_start "$PWD/build-windows/wineprefix"
     trap 'wine_stop; display_stop' EXIT
+    wine_desktop_hold 1024 768
     windows_tests
     echo "The Windows programs:"
     for program in build-windows/filter/hashfix.exe build-windows/app/schemagen/schemagen.exe; do

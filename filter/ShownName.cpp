@@ -1,23 +1,20 @@
 #include "filter/ShownName.h"
 
+#include "filter/System.h"
+
 #include <cstddef>
 
 namespace hashfix {
 
 namespace {
 
-// On Windows the backslash separates the parts of a path and no name holds
-// one: shown as it is, a path stays readable and still names one file.
-// There, too, names are text in the system's code page, not UTF-8: every
-// byte from 0x80 up is (part of) one of its characters, and the second byte
-// of a double-byte one is never a control character.
-#ifdef _WIN32
-constexpr bool kBackslashInNames = false;
-constexpr bool kNamesAreUtf8 = false;
-#else
-constexpr bool kBackslashInNames = true;
-constexpr bool kNamesAreUtf8 = true;
-#endif
+// Where the backslash separates the parts of a path, no name holds one:
+// shown as it is, a path stays readable and still names one file. Where
+// names are text in a code page rather than UTF-8, the second byte of a
+// double-byte character is never a control character.
+bool backslashInNames() {
+    return !isPathSeparator('\\');
+}
 
 bool isContinuation(unsigned char byte) {
     return (byte & 0xC0) == 0x80;
@@ -66,7 +63,7 @@ std::string shownName(std::string_view name) {
     std::size_t i = 0;
     while (i < name.size()) {
         const auto byte = static_cast<unsigned char>(name[i]);
-        if (byte >= 0x80 && kNamesAreUtf8) {
+        if (byte >= 0x80 && namesAreUtf8()) {
             const std::size_t length = sequenceLength(name.substr(i));
             // A C1 control is U+0080-U+009F: 0xC2 and 0x80-0x9F.
             const bool control =
@@ -94,7 +91,7 @@ std::string shownName(std::string_view name) {
                 shown += "\\r";
                 break;
             case '\\':
-                shown += kBackslashInNames ? "\\\\" : "\\";
+                shown += backslashInNames() ? "\\\\" : "\\";
                 break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {

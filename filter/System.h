@@ -23,6 +23,11 @@ std::size_t drivePartLength(std::string_view filespec);
 // are UTF-8, whose bytes from 0x80 up are never either.
 bool isLeadByte(char c);
 
+// Names are UTF-8, whose bytes from 0x80 up form its sequences or are
+// malformed (POSIX); else they are text in the system's code page, every
+// such byte (part of) one of its characters.
+bool namesAreUtf8();
+
 // The variables that name the temporary folder, in the order they are asked,
 // and the folder taken when none is set.
 std::span<const std::string_view> temporaryFolderVariables();

@@ -11,6 +11,12 @@
 #                             the pointer, without a window manager; ends the
 #                             prefix's wineserver when it changed the setting
 #                             (wine_start starts it again)
+#   wine_desktop_hold W H     starts that virtual desktop now and keeps it up
+#                             until the prefix's wineserver ends: a desktop
+#                             that a program of a test had to start would be
+#                             handed that program's output pipes and hold
+#                             them open, so the test would wait for their end
+#                             as long as the desktop stays
 #   wine_fonts                copies the fonts Wine ships into the prefix, so
 #                             that text is drawn in the dialog font's metrics
 
@@ -54,6 +60,36 @@ wine_virtual_desktop() {
     # The desktop is chosen when the server starts it: start afresh.
     wineserver -k 2>/dev/null || true
     wineserver -w
+}
+
+# The processes of the prefix in WINEPREFIX whose command line matches.
+display_wine_processes() {  # <pattern>
+    local pid
+    for pid in $(pgrep -f "$1" 2>/dev/null); do
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            echo "$pid"
+        fi
+    done
+}
+
+wine_desktop_hold() {
+    local _
+    # A desktop that a program started itself (wine_start's) ends a few
+    # seconds after it; one started before that would end at once.
+    for _ in $(seq 150); do
+        [ -z "$(display_wine_processes 'explorer\.exe /desktop')" ] && break
+        sleep 0.1
+    done
+    display_wine explorer "/desktop=Default,$1x$2" </dev/null >/dev/null 2>&1 &
+    for _ in $(seq 100); do
+        if [ -n "$(display_wine_processes 'explorer\.exe /desktop=Default')" ]; then
+            sleep 1
+            [ -n "$(display_wine_processes 'explorer\.exe /desktop=Default')" ] && return 0
+        fi
+        sleep 0.1
+    done
+    echo "The Wine virtual desktop did not start" >&2
+    return 1
 }
 
 wine_fonts() {

@@ -25,6 +25,10 @@ bool isLeadByte(char) {
     return false;
 }
 
+bool namesAreUtf8() {
+    return true;
+}
+
 std::span<const std::string_view> temporaryFolderVariables() {
     static constexpr std::array<std::string_view, 3> kVariables = {"TEMP", "TMP", "TMPDIR"};
     return kVariables;

@@ -24,6 +24,10 @@ bool isLeadByte(char c) {
     return ::IsDBCSLeadByte(static_cast<BYTE>(c)) != 0;
 }
 
+bool namesAreUtf8() {
+    return false;
+}
+
 std::span<const std::string_view> temporaryFolderVariables() {
     static constexpr std::array<std::string_view, 2> kVariables = {"TEMP", "TMP"};
     return kVariables;

@@ -16,14 +16,6 @@ const PathStyle& PathStyle::Posix() {
     return style;
 }
 
-const PathStyle& PathStyle::Native() {
-#ifdef _WIN32
-    return Windows();
-#else
-    return Posix();
-#endif
-}
-
 bool PathStyle::IsSeparator(char c) const {
     return c == separator || (hasDrives && c == '/');
 }

@@ -36,14 +36,13 @@ inline bool IsIsolatedVariable(std::string_view name) {
     return kNames.count(name) > 0 || name.rfind("ZTDFM_", 0) == 0;
 }
 
-// Runs the built schemagen with the arguments, the variables given (on top of
-// the test's environment less the isolated ones; an empty value unsets) and
-// the text as its standard input; a run that lasts longer than the hang
-// limit, when there is one, is ended and reported as hung.
-inline ProgramResult RunSchemagen(const std::vector<std::string>& arguments,
-                                  const std::map<std::string, std::string>& variables,
-                                  const std::string& input,
-                                  std::optional<std::chrono::seconds> hangLimit = {}) {
+// A run of the built schemagen with the arguments, the variables given (on
+// top of the test's environment less the isolated ones; an empty value
+// unsets) and the text as its standard input; a run that lasts longer than
+// the hang limit, when there is one, is ended and reported as hung.
+inline ProgramRun SchemagenRun(const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& variables, const std::string& input,
+                               std::optional<std::chrono::seconds> hangLimit = {}) {
     ProgramRun run{
         .program = SCHEMAGEN_PATH, .arguments = arguments, .standardInput = input, .hangLimit = hangLimit};
     for (char** e = environ; *e != nullptr; ++e) {
@@ -60,7 +59,15 @@ inline ProgramResult RunSchemagen(const std::vector<std::string>& arguments,
             run.environment[name] = value;
         }
     }
-    ProgramResult result = RunProgram(run);
+    return run;
+}
+
+// Runs it: the same run, made at once.
+inline ProgramResult RunSchemagen(const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& variables,
+                                  const std::string& input,
+                                  std::optional<std::chrono::seconds> hangLimit = {}) {
+    ProgramResult result = RunProgram(SchemagenRun(arguments, variables, input, hangLimit));
     if (!result.startError.empty()) throw std::runtime_error("cannot start schemagen: " + result.startError);
     return result;
 }

@@ -54,6 +54,10 @@ struct ProgramRun {
     // The code page of the arguments' and the environment's text: UTF-8, or
     // the system's 8-bit code page for a program that takes its text in it.
     unsigned codePage = CP_UTF8;
+    // Standard output and error on this screen buffer of the runner's console,
+    // which the program then shares, instead of pipes, as when a person runs
+    // it in a console window; null: pipes.
+    HANDLE consoleBuffer = nullptr;
 #else
     // RLIMIT_FSIZE, as a shell's ulimit sets it: SIGXFSZ keeps its default
     // action, so a program that does not deal with the signal is ended by it.

@@ -16,6 +16,7 @@
 #include "tests/app/SchemagenRun.h"
 #include "tests/app/ScriptTexts.h"
 #include "tests/app/win32/WindowsCdFixture.h"
+#include "tests/support/win32/TestConsole.h"
 
 namespace schemagen {
 namespace {
@@ -419,6 +420,35 @@ TEST_F(WindowsResponseMode, EndsAtOnceWithoutATemporaryFolder) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, InTextMode("Zentrik Database Setup: Error - TEMP Environment Varible not set.\n"
                                   "Please correct this and run SETUP again.\n"));
+}
+
+// Started in a console window, its messages and its summary show there
+// each character of their UTF-8 text, whatever the console's code page
+// (redirected, they stay UTF-8, as above), in the order written.
+TEST_F(WindowsResponseMode, ShowsItsMessagesAndSummaryOnTheConsoleInEveryCharacter) {
+    ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}}));
+    {
+        const testing::TestConsole console;
+        ASSERT_NE(console.Buffer(), nullptr) << "no console of the test's own (under Wine: no display?)";
+        testing::ProgramRun run =
+            testing::SchemagenRun({(Cd() / "setup" / "setup.inf").string(), "/S", "--response",
+                                   root.Write("run.rsp", "[Setup]\nApplications=ZZ-\xC3\x89NG\n").string()},
+                                  env, "");
+        run.consoleBuffer = console.Buffer();
+        EXPECT_EQ(testing::RunProgram(run).status, 2);
+        EXPECT_THAT(console.Rows(0, 4),
+                    HasSubstr(L"Applications: 'ZZ-\u00C9NG' is not an application entry"));
+    }
+    const testing::TestConsole console;
+    testing::ProgramRun run =
+        testing::SchemagenRun({(Cd() / "setup" / "setup.inf").string(), "/S", "--response",
+                               root.Write("run.rsp", SampleWithoutPlatform()).string(), "--password-stdin"},
+                              env, "Demo-Pass\n");
+    run.consoleBuffer = console.Buffer();
+    EXPECT_EQ(testing::RunProgram(run).status, 0);
+    const std::wstring shown = console.Rows(0, 6);
+    EXPECT_THAT(shown, HasSubstr(L"Loadwright Scripts Created: SCHEMAGEN created"));
+    EXPECT_THAT(shown, ::testing::EndsWith(L"HRDMOORA.LWS"));
 }
 
 }  // namespace

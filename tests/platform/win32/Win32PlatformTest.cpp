@@ -27,6 +27,7 @@
 #include "setup/platform/StagedFile.h"
 #include "setup/platform/SystemCodePage.h"
 #include "setup/platform/Utf8Paths.h"
+#include "setup/platform/win32/CodePageText.h"
 #include "tests/support/ScratchFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -261,6 +262,18 @@ TEST(SystemCodePage, GivesTheCodePagesBytesAndNothingForACharacterItLacks) {
     // No best fit: a look-alike (A with a bar, to A) is no answer either.
     EXPECT_EQ(InSystemCodePage("\xC4\x80"), std::nullopt);
     EXPECT_EQ(SystemCodePageText("\xCE\xA9"), "\xCE\xA9") << "kept as it is when it cannot be held";
+}
+
+// The ANSI code page of another system: a double-byte one holds its own
+// characters as byte pairs and refuses the rest; UTF-8, which Windows can
+// have as its ANSI code page, holds every character. (Wine accepts the
+// no-best-fit check for UTF-8 that Windows refuses, so there only Windows
+// shows a refusal of every text.)
+TEST(SystemCodePage, OfAnotherSystemIsItsDoubleBytePairsOrUtf8Whole) {
+    EXPECT_EQ(win32::InCodePage("\xE6\x97\xA5\xE6\x9C\xAC", 932), "\x93\xFA\x96\x7B");  // two kanji
+    EXPECT_EQ(win32::InCodePage("Jos\xC3\xA9", 932), std::nullopt);
+    EXPECT_EQ(win32::InCodePage("Jos\xC3\xA9 \xCE\xA9", CP_UTF8), "Jos\xC3\xA9 \xCE\xA9");
+    EXPECT_EQ(win32::InCodePage("", CP_UTF8), "");
 }
 
 TEST(ProcessEnvironmentOnWindows, ReadsVariablesAsUtf8AndTellsUnsetFromEmpty) {

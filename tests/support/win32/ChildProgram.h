@@ -96,13 +96,15 @@ inline ProgramResult RunProgram(const ProgramRun& run) {
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = in.read;
-    startup.hStdOutput = out.write;
-    startup.hStdError = err.write;
+    startup.hStdOutput = run.consoleBuffer != nullptr ? run.consoleBuffer : out.write;
+    startup.hStdError = run.consoleBuffer != nullptr ? run.consoleBuffer : err.write;
     PROCESS_INFORMATION process{};
     const std::wstring folder = run.workingFolder.wstring();
     ProgramResult result;
+    // On the runner's console the program shares it; else it gets none.
+    const DWORD console = run.consoleBuffer != nullptr ? 0 : CREATE_NO_WINDOW;
     const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                                          CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                                          CREATE_UNICODE_ENVIRONMENT | console, environment.data(),
                                           folder.empty() ? nullptr : folder.c_str(), &startup, &process);
     if (!started) result.startError = detail::SystemErrorText("CreateProcessW");
     // The child holds its ends now; once it ends, the reads see the end.
