@@ -205,9 +205,10 @@ TEST(StagedFileOnWindows, ReplacesThePreviousFileWholeAndGivesASecretToItsOwnerA
     EXPECT_EQ(testing::Listing(dir.path()), std::vector<std::string>{"HRDMOORA.LWS"});
 
     // Only the user: no entry for everyone, the users or the signed-in users.
-    // Wine keeps no access lists of its own: it shows one made of the file's
-    // POSIX mode (the user and the system account for 0600), so that the
-    // inheritance and the system account's entry are checked on Windows only.
+    // Wine keeps no access lists of its own: it turns the list into a POSIX
+    // mode (0750 here, the owner's group kept) and shows one made of that
+    // mode, so that the inheritance and "the user alone" are checked on
+    // Windows only.
     const AccessList list = AccessListOf(target);
     const std::string user = ThisUsersSid();
     EXPECT_NE(std::find(list.trustees.begin(), list.trustees.end(), user), list.trustees.end());
