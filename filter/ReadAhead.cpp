@@ -37,12 +37,9 @@ ReadAhead::~ReadAhead() {
 }
 
 bool ReadAhead::start(int fd, char* into, std::size_t size) {
-    if (pending_) finish();
-    if (!fd_.isOpen() || duplicatedOf_ != fd) {
-        end();
+    if (!fd_.isOpen()) {
         fd_ = FileDescriptor(::dup(fd));
         if (!fd_.isOpen()) return false;
-        duplicatedOf_ = fd;
     }
     if (!thread_.joinable() && !startThread()) return false;
     {
@@ -69,7 +66,6 @@ BufferRead ReadAhead::finish() {
 void ReadAhead::end() {
     if (pending_) finish();
     fd_.close();
-    duplicatedOf_ = -1;
 }
 
 bool ReadAhead::startThread() {

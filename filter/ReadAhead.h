@@ -35,9 +35,10 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Starts reading the next buffer of fd into [into, into + size); false,
-    // with nothing started, where the descriptor cannot be duplicated or no
-    // thread can be made: the caller then reads for itself.
+    // Starts reading the next buffer of fd into [into, into + size), no read
+    // being under way; false, with nothing started, where the descriptor
+    // cannot be duplicated or no thread can be made: the caller then reads
+    // for itself. Every start until end() is of the same file.
     bool start(int fd, char* into, std::size_t size);
     // A read was started and not finished yet.
     bool pending() const { return pending_; }
@@ -51,8 +52,7 @@ private:
     bool startThread();
     void work();
 
-    FileDescriptor fd_;      // the duplicate of the file read ahead, or none
-    int duplicatedOf_ = -1;  // the caller's descriptor that fd_ duplicates
+    FileDescriptor fd_;  // the duplicate of the file read ahead, or none
     bool pending_ = false;
     std::thread thread_;
     std::mutex mutex_;

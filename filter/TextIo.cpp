@@ -48,14 +48,17 @@ static_assert(kRunOnRoom >= kMaxPieceLength + 1 + detail::kBlockSize);
 }  // namespace
 
 TextModeReader::TextModeReader(int fd, std::size_t bufferSize)
-    : fd_(fd),
-      readSize_(std::max(bufferSize, kMinimumBufferSize)),
-      // Not cleared: what is read goes there first. A page more, so that the
-      // room of the run-on piece ends on a page boundary.
-      storage_(new char[kRunOnRoom + readSize_ + kRunOnRoom]) {
-    const auto address = reinterpret_cast<std::uintptr_t>(storage_.get());
-    area_ = storage_.get() + (kRunOnRoom - address % kRunOnRoom) % kRunOnRoom;
+    : fd_(fd), readSize_(std::max(bufferSize, kMinimumBufferSize)), buffer_(makeBuffer()) {
     begin_ = end_ = kRunOnRoom;
+}
+
+TextModeReader::Buffer TextModeReader::makeBuffer() const {
+    // Not cleared: what is read goes there first. A page more, so that the
+    // room of the run-on piece ends on a page boundary.
+    Buffer buffer{std::unique_ptr<char[]>(new char[kRunOnRoom + readSize_ + kRunOnRoom])};
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.storage.get());
+    buffer.area = buffer.storage.get() + (kRunOnRoom - address % kRunOnRoom) % kRunOnRoom;
+    return buffer;
 }
 
 TextModeReader::~TextModeReader() = default;
@@ -75,9 +78,8 @@ void TextModeReader::fill() {
         // What was read ahead lies at the place of a read in the other
         // buffer, from a page's start; the piece that runs on goes right in
         // front of it, and the two buffers change places.
-        std::memcpy(spareArea_ + kRunOnRoom - runOn, area_ + begin_, runOn);
-        std::swap(storage_, spareStorage_);
-        std::swap(area_, spareArea_);
+        std::memcpy(spare_.area + kRunOnRoom - runOn, buffer_.area + begin_, runOn);
+        std::swap(buffer_, spare_);
         begin_ = kRunOnRoom - runOn;
         end_ = kRunOnRoom + got.size;
         endOfFile_ = got.endOfFile;
@@ -88,12 +90,12 @@ void TextModeReader::fill() {
         // are counted from there and the vectors are loaded whole.
         const std::size_t start =
             kRunOnRoom - (runOn + detail::kBlockSize - 1) / detail::kBlockSize * detail::kBlockSize;
-        if (runOn > 0) std::memmove(area_ + start, area_ + begin_, runOn);
+        if (runOn > 0) std::memmove(buffer_.area + start, buffer_.area + begin_, runOn);
         begin_ = start;
         end_ = start + runOn;
         // A whole buffer, from where the file was left: the reads follow one
         // another in steps of the buffer.
-        const BufferRead got = readBuffer(fd_, area_ + end_, readSize_);
+        const BufferRead got = readBuffer(fd_, buffer_.area + end_, readSize_);
         end_ += got.size;
         endOfFile_ = got.endOfFile;
         error_ = got.error;
@@ -102,14 +104,10 @@ void TextModeReader::fill() {
 }
 
 void TextModeReader::readAhead() {
-    if (!spareStorage_) {
-        spareStorage_.reset(new char[kRunOnRoom + readSize_ + kRunOnRoom]);
-        const auto address = reinterpret_cast<std::uintptr_t>(spareStorage_.get());
-        spareArea_ = spareStorage_.get() + (kRunOnRoom - address % kRunOnRoom) % kRunOnRoom;
-    }
+    if (!spare_.storage) spare_ = makeBuffer();
     if (!readAhead_) readAhead_ = std::make_unique<ReadAhead>();
     // Where no second thread or descriptor can be had, the next fill reads for itself.
-    (void)readAhead_->start(fd_, spareArea_ + kRunOnRoom, readSize_);
+    (void)readAhead_->start(fd_, spare_.area + kRunOnRoom, readSize_);
 }
 
 bool TextModeReader::nextRun(PieceRun& run, bool* fileChanged) {
@@ -119,7 +117,7 @@ bool TextModeReader::nextRun(PieceRun& run, bool* fileChanged) {
         endOfText_ = true;
         return false;
     }
-    char* const text = area_ + begin_;
+    char* const text = buffer_.area + begin_;
     const std::size_t size = end_ - begin_;
     // A word for every block, and one for the place behind the text.
     if (fileChanged == nullptr) pieceStarts_.resize((kRunOnRoom + readSize_) / detail::kBlockSize + 2);

@@ -87,19 +87,23 @@ private:
 
     int fd_;
     std::size_t readSize_;
-    std::unique_ptr<char[]> storage_;
-    // The piece that runs on behind a run is put just before the place of
-    // the next read, where the next run begins, on a block boundary.
-    char* area_ = nullptr;
+    // A buffer of the reader, in front of its place of a read the room of
+    // the piece that runs on behind a run; the next run begins there, on a
+    // block boundary.
+    struct Buffer {
+        std::unique_ptr<char[]> storage;
+        char* area = nullptr;  // on a page boundary within storage, as is the place of a read
+    };
+    Buffer makeBuffer() const;
+    Buffer buffer_;
     // A file longer than the buffer: its next buffer is read into a second
     // one while the caller works on the text of the first, and the two take
     // turns. The piece that runs on goes in front of what was read ahead.
-    std::unique_ptr<char[]> spareStorage_;
-    char* spareArea_ = nullptr;
+    Buffer spare_;
     std::unique_ptr<ReadAhead> readAhead_;
     std::vector<std::uint64_t> pieceStarts_;  // for next() only
-    std::size_t begin_ = 0;                   // where the text not yet handed out begins, in area_
-    std::size_t end_ = 0;                     // where the text read so far ends, in area_
+    std::size_t begin_ = 0;                   // where the text not yet handed out begins, in buffer_
+    std::size_t end_ = 0;                     // where the text read so far ends, in buffer_
     bool endOfFile_ = false;
     bool endOfText_ = false;
     int error_ = 0;
