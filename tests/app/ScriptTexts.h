@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string>
 
 namespace schemagen::testing {
 
 inline std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+inline std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -35,6 +41,20 @@ inline std::string WithoutDate(std::string text) {
     EXPECT_TRUE(std::any_of(stamp.begin(), stamp.end(), [](char c) { return c >= '0' && c <= '9'; }))
         << "no date and time in the header: " << stamp;
     return text.replace(from, stamp.size(), "<date and time>");
+}
+
+// A run's standard error less the lines of its wait for a merge, which
+// --check, starting none, does not wait for.
+inline std::string WithoutMergeWait(const std::string& err) {
+    std::istringstream in(err);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("schemagen: waiting for the DB Merger") ||
+            line.starts_with("schemagen: the wait for the DB Merger"))
+            continue;
+        kept += line + "\n";
+    }
+    return kept;
 }
 
 }  // namespace schemagen::testing

@@ -50,6 +50,18 @@ protected:
         EXPECT_THAT(Listing(Out()), IsEmpty());
         EXPECT_THAT(Listing(cdScratch_.path()), Not(::testing::Contains(HasSubstr(".LWS"))));
     }
+
+    // The sample's response run ends its start with the sentence and the
+    // line that asks to run SETUP again: status 1, nothing written.
+    void ExpectTheStartEndsSaying(const std::string& sentence,
+                                  const std::optional<Account>& account = std::nullopt) const {
+        const ProgramResult result = Run(SetupSection() + "[Parameters]\nDatabaseName=HRDMO\n", account);
+        EXPECT_FALSE(result.hung) << result;
+        EXPECT_EQ(result.status, 1) << result;
+        EXPECT_EQ(result.err, kTitle + sentence + kRunSetupAgain);
+        EXPECT_EQ(result.out, "");
+        ExpectNothingWritten();
+    }
 };
 
 // --- Files read by path that are there but cannot be read ----------------
@@ -145,15 +157,8 @@ TEST_P(SchemagenUnreadableFile, EndsTheStartNamingTheFileAndTheReason) {
     const std::string reason = Damaged(path, c.file, c.damage);
     std::optional<Account> account;
     if (c.damage == Damage::NoPermission) account = OrdinaryUser();
-
-    const ProgramResult result = Run(SetupSection() + "[Parameters]\nDatabaseName=HRDMO\n", account);
-
-    EXPECT_FALSE(result.hung) << result;
-    EXPECT_EQ(result.status, 1) << result;
-    EXPECT_EQ(result.err, kTitle + ("The " + WhatOf(c.file) + " " + path.string() +
-                                    " cannot be read: " + reason + "." + kRunSetupAgain));
-    EXPECT_EQ(result.out, "");
-    ExpectNothingWritten();
+    ExpectTheStartEndsSaying(
+        "The " + WhatOf(c.file) + " " + path.string() + " cannot be read: " + reason + ".", account);
 }
 
 std::vector<UnreadableCase> UnreadableCases() {
@@ -202,15 +207,8 @@ TEST_P(SchemagenUnlistableData, EndsTheStartNamingTheFolderAndTheReason) {
     c.damage(data);
     std::optional<Account> account;
     if (c.asOrdinaryUser) account = OrdinaryUser();
-
-    const ProgramResult result = Run(SetupSection() + "[Parameters]\nDatabaseName=HRDMO\n", account);
-
-    EXPECT_FALSE(result.hung) << result;
-    EXPECT_EQ(result.status, 1) << result;
-    EXPECT_EQ(result.err, kTitle + ("The data folder " + data.string() + " cannot be listed: " + c.reason +
-                                    "." + kRunSetupAgain));
-    EXPECT_EQ(result.out, "");
-    ExpectNothingWritten();
+    ExpectTheStartEndsSaying("The data folder " + data.string() + " cannot be listed: " + c.reason + ".",
+                             account);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SchemagenUnlistableData,
@@ -417,13 +415,8 @@ TEST_P(SchemagenCodeValue, IsRefusedNamingTheFileAndTheKey) {
                   ReadFile(Cd() / "scripts/HRENGD.LWS"));
     }
 
-    const ProgramResult result = Run(SetupSection() + "[Parameters]\nDatabaseName=HRDMO\n");
-
-    EXPECT_EQ(result.status, 1) << result;
-    EXPECT_EQ(result.err, kTitle + ("The product code file " + (Cd() / "setup/dbcodes.inf").string() +
-                                    " cannot be used: the " + c.reason + "." + kRunSetupAgain));
-    EXPECT_EQ(result.out, "");
-    ExpectNothingWritten();
+    ExpectTheStartEndsSaying("The product code file " + (Cd() / "setup/dbcodes.inf").string() +
+                             " cannot be used: the " + c.reason + ".");
 }
 
 const std::string kNoCode =

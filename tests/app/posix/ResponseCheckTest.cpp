@@ -20,6 +20,7 @@ using testing::ProgramResult;
 using testing::ReadFile;
 using testing::ResponseModeFixture;
 using testing::WithoutDate;
+using testing::WithoutMergeWait;
 
 struct CheckCase {
     const char* name;
@@ -62,20 +63,6 @@ std::string ReportOf(const fs::path& script) {
     }
     return "== setup script a run would write: " + script.string() + " (" + std::to_string(lines) +
            " lines); its sections:\n" + sections;
-}
-
-// A run's standard error less the lines of its wait for a merge, which
-// --check, starting none, does not wait for.
-std::string WithoutMergeWait(const std::string& err) {
-    std::istringstream in(err);
-    std::string kept;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("schemagen: waiting for the DB Merger") ||
-            line.starts_with("schemagen: the wait for the DB Merger"))
-            continue;
-        kept += line + "\n";
-    }
-    return kept;
 }
 
 class ResponseCheck : public ::testing::TestWithParam<CheckCase>, public ResponseModeFixture {};

@@ -23,17 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::Lower;
 using testing::ProgramResult;
 using testing::ReadFile;
 
 // The run-time library writes standard output in text mode: CR LF.
 std::string InTextMode(const std::string& text) {
     return testing::ReplaceAll(text, "\n", "\r\n");
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 class WindowsResponseMode : public ::testing::Test, public testing::WindowsCdFixture {
@@ -320,11 +316,6 @@ protected:
             testing::RunProgram({.program = program.string(), .arguments = {"/RegisterOnly"}});
         ASSERT_EQ(registered.status, 0) << registered;
     }
-
-    static std::string Lower(std::string text) {
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text;
-    }
 };
 
 // --check with Merge DB Files writes nothing, the registry included, where
@@ -369,15 +360,7 @@ TEST_P(WindowsMergeCheck, LeavesTheRegistryAndTheFoldersAsTheyWereAndEndsAsTheRu
     const ProgramResult run = RunMerge();
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(checked.status, run.status) << checked.err;
-    // The run's messages less those of its wait for the merge, which --check does not wait for.
-    std::string runErr;
-    std::istringstream runLines(Lines(run.err));
-    for (std::string line; std::getline(runLines, line);) {
-        if (!line.starts_with("schemagen: waiting for the DB Merger") &&
-            !line.starts_with("schemagen: the wait for the DB Merger"))
-            runErr += line + "\n";
-    }
-    EXPECT_EQ(Lines(checked.err), runErr);
+    EXPECT_EQ(Lines(checked.err), testing::WithoutMergeWait(Lines(run.err)));
 
     const std::string report = Lower(Lines(checked.out));
     if (c.status != 0) {
