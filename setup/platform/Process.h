@@ -24,6 +24,11 @@ struct ProcessError {
     std::string text;
 };
 
+// A program that could not be started, in the words the user reads.
+inline ProcessError CannotStart(const std::string& program, int number, const std::string& reason) {
+    return ProcessError{number, "Cannot start " + program + ": " + reason + "."};
+}
+
 // What remains of a program started without waiting: it can tell, within a
 // time limit, whether the program has ended.
 class DetachedProcess {

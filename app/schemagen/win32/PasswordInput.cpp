@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "setup/platform/win32/ConsoleText.h"
 #include "setup/platform/win32/Utf16.h"
 
 namespace schemagen {
@@ -72,9 +73,7 @@ int PasswordInput::Next(char& c, int* error) {
 }
 
 bool StandardErrorIsTerminal() {
-    // A console has a mode; a file, a pipe and the NUL device have none.
-    DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    return win32::StandardConsole(STD_ERROR_HANDLE).has_value();
 }
 
 }  // namespace schemagen

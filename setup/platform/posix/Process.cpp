@@ -42,8 +42,7 @@ DetachedStart StartDetached(const ProcessStart& start) {
     int error = 0;
     std::optional<posix::Pipe> watch = posix::MakePipe(&error);
     if (!watch) {
-        result.error =
-            ProcessError{error, "Cannot start " + start.program + ": " + std::strerror(error) + "."};
+        result.error = CannotStart(start.program, error, std::strerror(error));
         return result;
     }
     posix::SpawnRequest request;
@@ -55,8 +54,7 @@ DetachedStart StartDetached(const ProcessStart& start) {
     const posix::SpawnResult spawned = posix::Spawn(request);
     watch->write.Reset();
     if (spawned.error != 0) {
-        result.error = ProcessError{
-            spawned.error, "Cannot start " + start.program + ": " + std::strerror(spawned.error) + "."};
+        result.error = CannotStart(start.program, spawned.error, std::strerror(spawned.error));
         return result;
     }
     result.process = DetachedProcess(spawned.pid, SystemHandle(watch->read.Release()));
@@ -66,7 +64,7 @@ DetachedStart StartDetached(const ProcessStart& start) {
 std::optional<ProcessError> CheckStart(const std::string& program) {
     const std::optional<FileError> refusal = StartRefusal(program);
     if (!refusal) return std::nullopt;
-    return ProcessError{refusal->number, "Cannot start " + program + ": " + refusal->text + "."};
+    return CannotStart(program, refusal->number, refusal->text);
 }
 
 }  // namespace schemagen

@@ -40,6 +40,13 @@ bool WriteWhole(HANDLE console, const std::wstring& text) {
 
 }  // namespace
 
+std::optional<HANDLE> StandardConsole(DWORD standardHandle) {
+    const HANDLE handle = ::GetStdHandle(standardHandle);
+    DWORD mode = 0;
+    if (!::GetConsoleMode(handle, &mode)) return std::nullopt;
+    return handle;
+}
+
 ConsoleTextBuffer::int_type ConsoleTextBuffer::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : c;
     pending_ += traits_type::to_char_type(c);

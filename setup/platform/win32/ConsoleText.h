@@ -2,10 +2,15 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <streambuf>
 #include <string>
 
 namespace schemagen::win32 {
+
+// The standard handle when it is a console: a console has a mode; a file, a
+// pipe and the NUL device have none.
+std::optional<HANDLE> StandardConsole(DWORD standardHandle);
 
 // Text for a console, written as UTF-16: the console shows every character,
 // whatever its code page, where the program's UTF-8 bytes would be read in

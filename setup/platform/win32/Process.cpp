@@ -24,19 +24,11 @@ bool DetachedProcess::WaitForExit(std::chrono::milliseconds limit) {
     return true;
 }
 
-namespace {
-
-ProcessError CannotStart(const std::string& program, const FileError& error) {
-    return ProcessError{error.number, "Cannot start " + program + ": " + error.text + "."};
-}
-
-}  // namespace
-
 DetachedStart StartDetached(const ProcessStart& start) {
     DetachedStart result;
     const auto fail = [&](const FileError& error) {
         DetachedStart failed;
-        failed.error = CannotStart(start.program, error);
+        failed.error = CannotStart(start.program, error.number, error.text);
         return failed;
     };
     // Its standard streams on the null device, inherited by it alone.
@@ -70,7 +62,8 @@ DetachedStart StartDetached(const ProcessStart& start) {
 }
 
 std::optional<ProcessError> CheckStart(const std::string& program) {
-    if (const std::optional<FileError> refusal = StartRefusal(program)) return CannotStart(program, *refusal);
+    if (const std::optional<FileError> refusal = StartRefusal(program))
+        return CannotStart(program, refusal->number, refusal->text);
     std::wstring path = win32::Widen(program);
     std::wstring commandLine = win32::CommandLineArgument(path);
     STARTUPINFOW startup{};
@@ -80,7 +73,8 @@ std::optional<ProcessError> CheckStart(const std::string& program) {
     // has only checked and mapped it.
     if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                           CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
-        return CannotStart(program, win32::LastError());
+        const FileError error = win32::LastError();
+        return CannotStart(program, error.number, error.text);
     }
     ::TerminateProcess(process.hProcess, 1);
     ::WaitForSingleObject(process.hProcess, INFINITE);

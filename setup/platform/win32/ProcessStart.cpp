@@ -37,14 +37,6 @@ private:
     std::streambuf* original_;
 };
 
-std::optional<HANDLE> ConsoleOf(DWORD standardHandle) {
-    const HANDLE handle = ::GetStdHandle(standardHandle);
-    DWORD mode = 0;
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
-        return std::nullopt;
-    return handle;
-}
-
 }  // namespace
 
 std::vector<std::string> ProcessArguments(int, char**) {
@@ -64,9 +56,9 @@ void PrepareConsoleProcess() {
     // Text for a console goes there as UTF-16; redirected, it stays UTF-8.
     static std::optional<ConsoleStream> output;
     static std::optional<ConsoleStream> error;
-    if (const auto console = ConsoleOf(STD_OUTPUT_HANDLE); console && !output)
+    if (const auto console = win32::StandardConsole(STD_OUTPUT_HANDLE); console && !output)
         output.emplace(std::cout, *console);
-    if (const auto console = ConsoleOf(STD_ERROR_HANDLE); console && !error)
+    if (const auto console = win32::StandardConsole(STD_ERROR_HANDLE); console && !error)
         error.emplace(std::cerr, *console);
 }
 
