@@ -1,8 +1,9 @@
 # cmake -DSOURCE_DIR=<repository> -P SystemHalves.cmake
 # Fails when a source of schemagen's libraries or of hashfix's filter outside
-# their posix/ and win32/ halves (and the renderers, which are one system's
-# each) asks which system it is built for, or includes <windows.h>: what one
-# system needs lives in its half, which the build chooses.
+# their posix/ and win32/ halves asks which system it is built for, or
+# includes <windows.h>: what one system needs lives in its half, which the
+# build chooses. Left out: the Qt renderer, which is one system's, and
+# hashfix's program start, whose help text gives its system's own examples.
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/setup/*.cpp ${SOURCE_DIR}/setup/*.h
   ${SOURCE_DIR}/filter/*.cpp ${SOURCE_DIR}/filter/*.h ${SOURCE_DIR}/filter/*.inc)

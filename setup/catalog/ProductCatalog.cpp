@@ -144,6 +144,8 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     PrefixSet seenPrefixes;
 
     const std::string pattern = CatalogSearchPattern(state.dbKindSuffix);
+    // A listing cut short leaves the state as an empty folder would.
+    const std::string baseProductBefore = state.baseProduct;
     const std::optional<std::string> listingError =
         ForEachMatch(state.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
                      [&](std::string_view name, bool /*isFolder*/, bool isFile) {
@@ -160,6 +162,7 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     if (listingError) {
         scan.entries.clear();
         state.catalogCount = 0;
+        state.baseProduct = baseProductBefore;
         scan.failure = "The data folder " + state.dataDir + " cannot be listed: " + *listingError + ".";
         return scan;
     }
