@@ -1,11 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
-#include <thread>
 
 #include "filter/TextIo.h"
+#include "filter/WorkerThread.h"
 
 namespace hashfix {
 
@@ -26,12 +24,10 @@ BufferRead readBuffer(int fd, char* into, std::size_t size);
 // the same bytes that the caller would have read next itself. It reads
 // through a duplicate of the caller's descriptor, so that a caller that gives
 // up on a file and closes it cannot pull the descriptor from under a read.
-// The thread is made at the first read, lasts as long as the object, and
-// leaves the signals that end the run to the caller's thread.
 class ReadAhead {
 public:
     ReadAhead() = default;
-    ~ReadAhead();
+    ~ReadAhead() { end(); }
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -41,7 +37,7 @@ public:
     // for itself. Every start until end() is of the same file.
     bool start(int fd, char* into, std::size_t size);
     // A read was started and not finished yet.
-    bool pending() const { return pending_; }
+    bool pending() const { return thread_.busy(); }
     // Waits for the read started last and returns what it gave.
     BufferRead finish();
     // The file is done with: waits for a read still under way, whose bytes
@@ -49,22 +45,13 @@ public:
     void end();
 
 private:
-    bool startThread();
-    void work();
-
     FileDescriptor fd_;  // the duplicate of the file read ahead, or none
-    bool pending_ = false;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    // Under mutex_: the read asked for, its result, and the end of the thread.
-    int readFd_ = -1;
+    // The read asked for, set before it starts, and what it gave, read after
+    // the thread's job is done.
     char* into_ = nullptr;
     std::size_t size_ = 0;
-    bool asked_ = false;
-    bool done_ = false;
-    bool stopping_ = false;
     BufferRead result_;
+    WorkerThread thread_;
 };
 
 }  // namespace hashfix
