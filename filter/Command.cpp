@@ -4,6 +4,7 @@
 #include "filter/FilterRule.h"
 #include "filter/Folder.h"
 #include "filter/PendingFile.h"
+#include "filter/ReplacedFileRelease.h"
 #include "filter/ShownName.h"
 #include "filter/System.h"
 #include "filter/TextIo.h"
@@ -98,6 +99,7 @@ public:
             }
             folder_ = &folder;
             finalName_ = name;
+            replacing_ = replacing != nullptr;
             temporaryName_ = std::move(temporaryName);
         }
         if (!fd_.isOpen()) return EEXIST;
@@ -108,12 +110,15 @@ public:
     const FileDescriptor& file() const { return fd_; }
 
     // Closes the file and puts it in its place; returns 0 or the error number.
-    int commit() {
+    // The file it replaces is let go by `release`.
+    int commit(ReplacedFileRelease& release) {
         if (const int error = fd_.close(); error != 0) return error;
+        FileDescriptor replaced = replacing_ ? folder_->hold(finalName_) : FileDescriptor();
         if (const int error = folder_->rename(temporaryName_, finalName_); error != 0) return error;
         // A signal before this line removes a name that is no longer there.
         clearPendingFile();
         temporaryName_.clear();
+        release.letGo(std::move(replaced));
         return 0;
     }
 
@@ -130,6 +135,7 @@ private:
     const Folder* folder_ = nullptr;
     std::string finalName_;
     std::string temporaryName_;
+    bool replacing_ = false;  // a file of the final name was there before the run
 };
 
 // The log: the log file, or the screen when the file cannot be opened safely.
@@ -264,6 +270,7 @@ private:
     // One pair of buffers serves every file.
     TextModeReader reader_{-1};
     TextModeWriter writer_{-1};
+    ReplacedFileRelease replaced_;
     int processedCount_ = 0;
     int changedCount_ = 0;
 };
@@ -326,6 +333,7 @@ int FilterRun::run() {
         if (job.entry.isFolder) continue;
         if (const int status = processFile(job); status != 0) return status;
     }
+    replaced_.waitForAll();
 
     if (const int error = log_.close(); error != 0) return failLogWrite(error);
     std::string summary = "\nCompleted. Processed " + std::to_string(processedCount_) + " files, changed " +
@@ -450,11 +458,14 @@ int FilterRun::processFile(const Job& job) {
     reader.reset(input.get());
     writer.reset(output.fd());
     // The copy is as long as its input, but for a text cut at a Ctrl-Z and
-    // the CRs that bare line feeds get.
-    reserveRoom(output.file(), inputFacts.size);
+    // the CRs that bare line feeds get. Where it may need more room than was
+    // set aside, it is written only once the files replaced before it gave
+    // back theirs, as if each had gone with its rename.
+    if (!reserveRoom(output.file(), inputFacts.size)) replaced_.waitForAll();
     bool fileChanged = false;
     PieceRun run;
     while (reader.nextFiltered(run, fileChanged)) {
+        if (run.bareLineFeeds) replaced_.waitForAll();
         // A file that takes more than one buffer takes a while: the lines
         // logged so far are written out first.
         if (!reader.atEnd()) {
@@ -470,7 +481,7 @@ int FilterRun::processFile(const Job& job) {
     input.close();
     int error = writer.flush() ? 0 : writer.error();
     if (error == 0 && writer.written() < inputFacts.size) releaseRoomBehind(output.file(), writer.written());
-    if (error == 0) error = output.commit();
+    if (error == 0) error = output.commit(replaced_);
     if (error != 0) {
         return fail("Error writing output file " + shownOutputPath(name) + "\n" + errorText(error) + "\n" +
                         keptAsItWas,

@@ -80,8 +80,8 @@ int emptyFile(const FileDescriptor& file);
 // Sets aside room for `size` bytes of the new file's content before it is
 // written, where the system can, without changing its size: a file whose
 // room is known takes fewer steps to write. Failing is no failure: the
-// writes meet whatever made it fail.
-void reserveRoom(const FileDescriptor& file, std::uint64_t size);
+// writes meet whatever made it fail. True where the room was set aside.
+bool reserveRoom(const FileDescriptor& file, std::uint64_t size);
 // Gives back the room set aside behind the end of the file, whose content
 // ends at `size`.
 void releaseRoomBehind(const FileDescriptor& file, std::uint64_t size);
@@ -149,6 +149,11 @@ public:
     // Puts the file `from` in the place of `to`, replacing what is there;
     // 0 or the error number.
     int rename(const std::string& from, const std::string& to) const;
+    // A reference to the file `name` itself, a link not followed, that reads
+    // nothing and cannot block: a file renamed over is let go with it, not in
+    // the rename (ReplacedFileRelease). None where the system has no such
+    // reference (Windows, where a file that is held open cannot be replaced).
+    FileDescriptor hold(const std::string& name) const;
 
     // Removes the file, unchecked: for a file that must not be left behind.
     void remove(const std::string& name) const;

@@ -151,13 +151,14 @@ int emptyFile(const FileDescriptor& file) {
     return ::ftruncate(file.get(), 0) == 0 ? 0 : errno;
 }
 
-void reserveRoom(const FileDescriptor& file, std::uint64_t size) {
+bool reserveRoom(const FileDescriptor& file, std::uint64_t size) {
+    if (size == 0) return true;
 #ifdef FALLOC_FL_KEEP_SIZE
     // The blocks are taken at once instead of one write at a time.
-    if (size > 0) (void)::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+    return ::fallocate(file.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0;
 #else
     (void)file;
-    (void)size;
+    return false;
 #endif
 }
 
@@ -296,6 +297,15 @@ int Folder::createNew(const std::string& name, const FileFacts* replacing, const
 int Folder::rename(const std::string& from, const std::string& to) const {
     const int fd = static_cast<int>(handle_);
     return ::renameat(fd, from.c_str(), fd, to.c_str()) == 0 ? 0 : errno;
+}
+
+FileDescriptor Folder::hold(const std::string& name) const {
+#ifdef O_PATH
+    return FileDescriptor(::openat(static_cast<int>(handle_), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+#else
+    (void)name;
+    return {};
+#endif
 }
 
 std::string Folder::pathOf(const std::string& name) const {

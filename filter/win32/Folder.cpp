@@ -144,7 +144,9 @@ int emptyFile(const FileDescriptor& file) {
 }
 
 // The room of a new file is left to the system, which finds it as the writes come.
-void reserveRoom(const FileDescriptor&, std::uint64_t) {}
+bool reserveRoom(const FileDescriptor&, std::uint64_t size) {
+    return size == 0;
+}
 
 void releaseRoomBehind(const FileDescriptor&, std::uint64_t) {}
 
@@ -259,6 +261,10 @@ int Folder::createNew(const std::string& name, const FileFacts* replacing, const
                             FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr));
     if (!created) return win32::lastErrorNumber();
     return descriptorFor(std::move(created), _O_WRONLY, file);
+}
+
+FileDescriptor Folder::hold(const std::string&) const {
+    return {};
 }
 
 int Folder::rename(const std::string& from, const std::string& to) const {

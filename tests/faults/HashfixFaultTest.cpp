@@ -214,17 +214,18 @@ TEST_F(HashfixFaults, EmptyOutputDirectoryIsAMissingFolder) {
     }
 }
 
-// --- Inputs that are not regular files -------------------------------------
+// --- Inputs and outputs that are not regular files -------------------------
 
-struct SpecialInputCase {
+struct SpecialFileCase {
     std::string name;
     // Makes the special file under the path; elsewhere is a folder for what a link leads to.
     void (*make)(const fs::path& path, const fs::path& elsewhere);
-    // The system refuses to open a socket at all, with a reason of its own.
+    // As an input: the system refuses to open a socket at all, with a reason
+    // of its own.
     std::string reason = "Not a regular file";
 };
 
-void PrintTo(const SpecialInputCase& c, std::ostream* os) {
+void PrintTo(const SpecialFileCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -244,7 +245,7 @@ void MakeSocket(const fs::path& path) {
     if (!bound) throw std::runtime_error("cannot make a socket file");
 }
 
-class HashfixSpecialInput : public HashfixFaults, public ::testing::WithParamInterface<SpecialInputCase> {};
+class HashfixSpecialInput : public HashfixFaults, public ::testing::WithParamInterface<SpecialFileCase> {};
 
 // Sound: a name matched by the Filespec that is not a regular file (it could
 // block the open or every read, or never end) is reported at once with the
@@ -276,19 +277,54 @@ TEST_P(HashfixSpecialInput, IsReportedWithoutBlocking) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HashfixSpecialInput,
     ::testing::Values(
-        SpecialInputCase{"Fifo", [](const fs::path& path, const fs::path&) { MakeFifo(path); }},
-        SpecialInputCase{"Socket", [](const fs::path& path, const fs::path&) { MakeSocket(path); },
-                         "No such device or address"},
-        SpecialInputCase{"LinkToAFifo",
-                         [](const fs::path& path, const fs::path& elsewhere) {
-                             MakeFifo(elsewhere / "fifo");
-                             fs::create_symlink(elsewhere / "fifo", path);
-                         }},
+        SpecialFileCase{"Fifo", [](const fs::path& path, const fs::path&) { MakeFifo(path); }},
+        SpecialFileCase{"Socket", [](const fs::path& path, const fs::path&) { MakeSocket(path); },
+                        "No such device or address"},
+        SpecialFileCase{"LinkToAFifo",
+                        [](const fs::path& path, const fs::path& elsewhere) {
+                            MakeFifo(elsewhere / "fifo");
+                            fs::create_symlink(elsewhere / "fifo", path);
+                        }},
         // A device that never ends, and one that is always empty.
-        SpecialInputCase{"LinkToDevZero", [](const fs::path& path,
-                                             const fs::path&) { fs::create_symlink("/dev/zero", path); }},
-        SpecialInputCase{"LinkToDevNull", [](const fs::path& path,
-                                             const fs::path&) { fs::create_symlink("/dev/null", path); }}),
+        SpecialFileCase{"LinkToDevZero",
+                        [](const fs::path& path, const fs::path&) { fs::create_symlink("/dev/zero", path); }},
+        SpecialFileCase{"LinkToDevNull", [](const fs::path& path,
+                                            const fs::path&) { fs::create_symlink("/dev/null", path); }}),
+    [](const auto& info) { return info.param.name; });
+
+class HashfixSpecialOutput : public HashfixFaults, public ::testing::WithParamInterface<SpecialFileCase> {};
+
+// Sound: a name of the output folder that is no regular file, or a link that
+// leads to one, is replaced like an earlier copy without being opened: the
+// run never blocks on it, and what a link leads to stays as it was.
+TEST_P(HashfixSpecialOutput, IsReplacedWithoutBlocking) {
+    const fs::path elsewhere = scratch_.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteFile(in() / "m.sqr", "MEMO#\r\n");
+    GetParam().make(out() / "m.sqr", elsewhere);
+
+    const ProgramResult result =
+        Hashfix({inPath("*.sqr"), out().string()}, {.hangLimit = std::chrono::seconds(60)});
+
+    EXPECT_FALSE(result.hung) << result;
+    EXPECT_EQ(result.status, 0) << result;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out() / "m.sqr")));
+    EXPECT_EQ(ReadFile(out() / "m.sqr"), "MEMON\r\n");
+    for (const fs::directory_entry& entry : fs::directory_iterator(elsewhere)) {
+        EXPECT_EQ(entry.symlink_status().type(), fs::file_type::fifo) << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HashfixSpecialOutput,
+    ::testing::Values(SpecialFileCase{"Fifo", [](const fs::path& path, const fs::path&) { MakeFifo(path); }},
+                      SpecialFileCase{"Socket",
+                                      [](const fs::path& path, const fs::path&) { MakeSocket(path); }},
+                      SpecialFileCase{"LinkToAFifo",
+                                      [](const fs::path& path, const fs::path& elsewhere) {
+                                          MakeFifo(elsewhere / "fifo");
+                                          fs::create_symlink(elsewhere / "fifo", path);
+                                      }}),
     [](const auto& info) { return info.param.name; });
 
 // --- File size limit -------------------------------------------------------

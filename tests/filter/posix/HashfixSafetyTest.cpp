@@ -193,5 +193,82 @@ TEST_F(HashfixSafety, ReportsAFailedLogWrite) {
     EXPECT_THAT(Listing(out()), IsEmpty());
 }
 
+// A disk with room for one more copy: each output replaced still gives back
+// its room before the next copy needs it, though the replaced files are let
+// go on a second thread. The output folder is a small file system of its
+// own, mounted in a mount namespace of the run's own.
+struct NearlyFullDiskCase {
+    const char* name;
+    const char* lineEnd;
+    // The free room, in pages, beside the copies of an earlier run.
+    std::size_t freePages;
+};
+
+void PrintTo(const NearlyFullDiskCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HashfixNearlyFullDisk : public testing::HashfixFixture,
+                              public ::testing::WithParamInterface<NearlyFullDiskCase> {};
+
+TEST_P(HashfixNearlyFullDisk, ReplacesEveryOutputWhereThereIsRoomForOneMoreCopy) {
+    constexpr std::size_t kFiles = 20;
+    constexpr std::size_t kPage = 4096;
+    const NearlyFullDiskCase& disk = GetParam();
+    std::string text;
+    while (text.size() < 64 * 1024 - 100)
+        text += "let #total = #total + &ORDER# x" + std::string(60, 'y') + disk.lineEnd;
+    for (std::size_t i = 0; i < kFiles; ++i) WriteFile(in() / ("r" + std::to_string(i) + ".sqr"), text);
+    const fs::path earlier = dir_.path() / "earlier";
+    fs::create_directory(earlier);
+    ASSERT_EQ(Run({in().string() + "/*.sqr", earlier.string()}).status, 0);
+    const std::string copy = ReadFile(earlier / "r0.sqr");
+    const std::size_t copyPages = (copy.size() + kPage - 1) / kPage;
+
+    const schemagen::testing::ProgramResult namespaceCheck = schemagen::testing::RunProgram(
+        {.program = "/usr/bin/unshare", .arguments = {"--map-root-user", "--mount", "/bin/true"}});
+    if (namespaceCheck.status != 0) {
+        GTEST_SKIP() << "no mount namespace of the test's own: " << namespaceCheck.startError
+                     << namespaceCheck.err;
+    }
+    const fs::path copied = dir_.path() / "copied";
+    fs::create_directory(copied);
+    // Exit status 77: no file system could be mounted.
+    const std::string script =
+        "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" || exit 77\n"
+        "cp \"$3\"/* \"$2\"/ || exit 76\n"
+        "\"$4\" \"$5\" \"$2\"\n"
+        "status=$?\n"
+        "cp \"$2\"/* \"$6\"/ || exit 76\n"
+        "exit $status\n";
+    const schemagen::testing::ProgramResult result = schemagen::testing::RunProgram({
+        .program = "/usr/bin/unshare",
+        .arguments = {"--map-root-user", "--mount", "/bin/sh", "-c", script, "sh",
+                      std::to_string((kFiles * copyPages + disk.freePages) * kPage), out().string(),
+                      earlier.string(), HASHFIX_PATH, in().string() + "/*.sqr", copied.string()},
+        .environment = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}, {"TEMP", temp().string()}},
+    });
+    if (result.status == 77) GTEST_SKIP() << "no file system can be mounted here: " << result.err;
+
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_THAT(result.out, HasSubstr("Completed. Processed 20 files, changed 20 files"));
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        EXPECT_EQ(ReadFile(copied / ("r" + std::to_string(i) + ".sqr")), copy) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HashfixNearlyFullDisk,
+                         ::testing::Values(
+                             // The copy is as long as its input: half a copy is left while the
+                             // file replaced before it is still held.
+                             NearlyFullDiskCase{"CopiesAsLongAsTheirInputs", "\r\n", 24},
+                             // The copy grows past the room set aside for it, its bare line feeds
+                             // getting CRs: room for the input's length is left while the file
+                             // replaced before it is held, but not for the whole copy.
+                             NearlyFullDiskCase{"CopiesLongerThanTheirInputs", "\n", 33}),
+                         [](const ::testing::TestParamInfo<NearlyFullDiskCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace hashfix
