@@ -141,7 +141,10 @@ private:
 // The log: the log file, or the screen when the file cannot be opened safely.
 class Log {
 public:
-    Log(Screen& screen, std::string path) : screen_(screen), path_(std::move(path)) {}
+    // The log's room may be what a replaced copy is still giving back
+    // (`replaced`): that is waited for before the log is written.
+    Log(Screen& screen, std::string path, ReplacedFileRelease& replaced)
+        : screen_(screen), path_(std::move(path)), replaced_(replaced) {}
 
     const std::string& path() const { return path_; }
 
@@ -184,9 +187,11 @@ public:
         }
         line.append("\r\n");
         for (std::string_view left = line; !left.empty();) {
-            left.remove_prefix(addPendingLogText(left));
+            const std::size_t added = addPendingLogText(left);
+            waiting_ += added;
+            left.remove_prefix(added);
             if (left.empty()) break;
-            if (const int error = writePendingLog(); error != 0) return error;
+            if (const int error = writeWaiting(); error != 0) return error;
         }
         return 0;
     }
@@ -194,13 +199,13 @@ public:
     // Writes out the lines that wait, so that what was logged stays logged:
     // the run does so before anything that takes a while. Returns 0 or the
     // error number.
-    int flush() { return file_.isOpen() ? writePendingLog() : 0; }
+    int flush() { return file_.isOpen() ? writeWaiting() : 0; }
 
     // Writes out what waits and closes the log; returns 0 or the error
     // number of the write or of the close that failed.
     int close() {
         if (!file_.isOpen()) return 0;
-        const int error = writePendingLog();
+        const int error = writeWaiting();
         clearPendingLog();
         const int closeError = file_.close();
         return error != 0 ? error : closeError;
@@ -210,9 +215,20 @@ private:
     // Long enough for a run of a few thousand files ahead of this one.
     static constexpr std::chrono::milliseconds kPatience{10'000};
 
+    // Writes out the lines that wait, if any; 0 or the error number.
+    int writeWaiting() {
+        if (waiting_ == 0) return 0;
+        replaced_.waitForAll();
+        const int error = writePendingLog();
+        if (error == 0) waiting_ = 0;
+        return error;
+    }
+
     Screen& screen_;
     std::string path_;
     FileDescriptor file_;
+    ReplacedFileRelease& replaced_;
+    std::size_t waiting_ = 0;  // the bytes of lines added since the last write
 };
 
 // One entry of the search, with what its output replaces.
@@ -229,7 +245,7 @@ public:
           spec_(splitFileSpec(filespec)),
           outputFolderPath_(outputFolder),
           temporaryFolder_(std::move(temporaryFolder)),
-          log_(screen, joinPath(temporaryFolder_, kLogFileName)) {}
+          log_(screen, joinPath(temporaryFolder_, kLogFileName), replaced_) {}
 
     int run();
 
@@ -258,6 +274,8 @@ private:
     FileSpecParts spec_;
     std::string outputFolderPath_;
     std::string temporaryFolder_;
+    // Before the log, which waits for it, and lasting longer.
+    ReplacedFileRelease replaced_;
     Log log_;
     // Every input is opened in the folder that was searched, and every output
     // goes into the folder that was checked, whatever happens to their paths
@@ -270,7 +288,6 @@ private:
     // One pair of buffers serves every file.
     TextModeReader reader_{-1};
     TextModeWriter writer_{-1};
-    ReplacedFileRelease replaced_;
     int processedCount_ = 0;
     int changedCount_ = 0;
 };
@@ -461,11 +478,15 @@ int FilterRun::processFile(const Job& job) {
     // the CRs that bare line feeds get. Where it may need more room than was
     // set aside, it is written only once the files replaced before it gave
     // back theirs, as if each had gone with its rename.
-    if (!reserveRoom(output.file(), inputFacts.size)) replaced_.waitForAll();
+    if (!reserveRoom(output.file(), inputFacts.size) && replaced_.waitForAll()) {
+        (void)reserveRoom(output.file(), inputFacts.size);
+    }
     bool fileChanged = false;
     PieceRun run;
+    std::uint64_t textSoFar = 0;
     while (reader.nextFiltered(run, fileChanged)) {
-        if (run.bareLineFeeds) replaced_.waitForAll();
+        textSoFar += run.size;
+        if (run.bareLineFeeds || textSoFar > inputFacts.size) replaced_.waitForAll();
         // A file that takes more than one buffer takes a while: the lines
         // logged so far are written out first.
         if (!reader.atEnd()) {

@@ -149,10 +149,13 @@ public:
     // Puts the file `from` in the place of `to`, replacing what is there;
     // 0 or the error number.
     int rename(const std::string& from, const std::string& to) const;
-    // A reference to the file `name` itself, a link not followed, that reads
-    // nothing and cannot block: a file renamed over is let go with it, not in
-    // the rename (ReplacedFileRelease). None where the system has no such
-    // reference (Windows, where a file that is held open cannot be replaced).
+    // A reference to the file `name` itself, a link not followed, that opens
+    // nothing (no FIFO, no device) and reads nothing: a file renamed over is
+    // let go with it, not in the rename (ReplacedFileRelease). None where the
+    // system has no such reference (Windows, where a file that is held open
+    // cannot be replaced), and none but on a local disk's file system: a
+    // network file system keeps a file renamed over while it is held under
+    // a name of its own, which others would see.
     FileDescriptor hold(const std::string& name) const;
 
     // Removes the file, unchecked: for a file that must not be left behind.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
+#include <thread>
 
 namespace hashfix {
 
@@ -27,10 +29,12 @@ inline constexpr std::size_t kPendingNameCapacity = 64;
 // status the system gives a run ended by Ctrl+C.
 void removePendingFileOnTermination();
 
-// Called first on every thread of the run but its main one: the signals that
-// end the run are left to the main thread, whose handler is the only one to
-// touch the pending file and the waiting log lines. Nothing on Windows.
-void leaveTerminationToTheMainThread();
+// Makes every thread of the run but its main one: it runs `body` with the
+// signals that end the run blocked from its first instruction on, which
+// leaves them to the main thread, whose handler is the only one to touch the
+// pending file and the waiting log lines. Throws as std::thread does. On
+// Windows just a thread.
+std::thread makeThreadLeavingTermination(std::function<void()> body);
 
 // The file `name` (shorter than kPendingNameCapacity) in the open folder is
 // the pending file. Mark it before the file is created: removing

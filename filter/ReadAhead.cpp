@@ -27,10 +27,7 @@ bool ReadAhead::start(int fd, char* into, std::size_t size) {
         fd_ = FileDescriptor(::dup(fd));
         if (!fd_.isOpen()) return false;
     }
-    thread_.wait();
-    into_ = into;
-    size_ = size;
-    return thread_.start([this] { result_ = readBuffer(fd_.get(), into_, size_); });
+    return thread_.start([this, fd = fd_.get(), into, size] { result_ = readBuffer(fd, into, size); });
 }
 
 BufferRead ReadAhead::finish() {

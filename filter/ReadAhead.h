@@ -46,11 +46,7 @@ public:
 
 private:
     FileDescriptor fd_;  // the duplicate of the file read ahead, or none
-    // The read asked for, set before it starts, and what it gave, read after
-    // the thread's job is done.
-    char* into_ = nullptr;
-    std::size_t size_ = 0;
-    BufferRead result_;
+    BufferRead result_;  // what the read gave: the thread's until it is done
     WorkerThread thread_;
 };
 

@@ -1,18 +1,17 @@
 #include "filter/ReplacedFileRelease.h"
 
-#include <utility>
-
 namespace hashfix {
 
 void ReplacedFileRelease::letGo(FileDescriptor held) {
     if (!held.isOpen()) return;
-    thread_.wait();
-    held_ = std::move(held);
-    if (!thread_.start([this] { held_.close(); })) held_.close();
+    const int fd = held.release();
+    if (!thread_.start([fd] { FileDescriptor(fd).close(); })) FileDescriptor(fd).close();
 }
 
-void ReplacedFileRelease::waitForAll() {
+bool ReplacedFileRelease::waitForAll() {
+    const bool waited = thread_.busy();
     thread_.wait();
+    return waited;
 }
 
 }  // namespace hashfix

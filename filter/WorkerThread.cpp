@@ -2,7 +2,7 @@
 
 #include "filter/PendingFile.h"
 
-#include <system_error>
+#include <exception>
 #include <utility>
 
 namespace hashfix {
@@ -42,15 +42,14 @@ void WorkerThread::wait() {
 
 bool WorkerThread::startThread() {
     try {
-        thread_ = std::thread([this] { work(); });
+        thread_ = makeThreadLeavingTermination([this] { work(); });
         return true;
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
 void WorkerThread::work() {
-    leaveTerminationToTheMainThread();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return asked_ || stopping_; });

@@ -10,8 +10,8 @@ namespace hashfix {
 // A second thread of the run that does one job at a time for the thread that
 // owns it, while that thread goes on. The thread is made at the first job,
 // lasts as long as the object, and leaves the signals that end the run to
-// the main thread. What a job reads was set before it started; what it
-// leaves is read after wait().
+// the main thread. A job takes what it needs with it, as copies: what it
+// leaves for its owner is read only after wait().
 class WorkerThread {
 public:
     WorkerThread() = default;

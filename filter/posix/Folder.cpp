@@ -1,12 +1,18 @@
 #include "filter/Folder.h"
 
 #include <dirent.h>
+#if __has_include(<linux/magic.h>) && __has_include(<sys/vfs.h>)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -20,6 +26,14 @@ namespace {
 constexpr int kFolderReference = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
 constexpr int kFolderReference = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+#if __has_include(<linux/magic.h>) && __has_include(<sys/vfs.h>)
+#define HASHFIX_LOCAL_DISK_TYPES
+// The file systems of a local disk, on which a file that is held after a
+// rename over it just waits, nameless, to be let go.
+constexpr std::uint64_t kLocalDiskTypes[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
+                                             F2FS_SUPER_MAGIC, TMPFS_MAGIC};
 #endif
 
 FileFacts factsOf(const struct stat& info) {
@@ -300,7 +314,14 @@ int Folder::rename(const std::string& from, const std::string& to) const {
 }
 
 FileDescriptor Folder::hold(const std::string& name) const {
-#ifdef O_PATH
+#if defined(O_PATH) && defined(HASHFIX_LOCAL_DISK_TYPES)
+    struct statfs system {};
+    if (::fstatfs(static_cast<int>(handle_), &system) != 0) return {};
+    const auto type = static_cast<std::uint64_t>(system.f_type);
+    if (std::find(std::begin(kLocalDiskTypes), std::end(kLocalDiskTypes), type) ==
+        std::end(kLocalDiskTypes)) {
+        return {};
+    }
     return FileDescriptor(::openat(static_cast<int>(handle_), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 #else
     (void)name;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace hashfix {
@@ -103,11 +104,19 @@ void removePendingFileOnTermination() {
     }
 }
 
-void leaveTerminationToTheMainThread() {
+std::thread makeThreadLeavingTermination(std::function<void()> body) {
+    // A new thread starts with its maker's mask: blocked here for the moment
+    // of the making, a signal waits for the main thread to take it.
     sigset_t blocked;
     sigemptyset(&blocked);
     for (const int signalNumber : terminatingSignals()) sigaddset(&blocked, signalNumber);
-    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    struct Restore {
+        const sigset_t& mask;
+        ~Restore() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{before};
+    return std::thread(std::move(body));
 }
 
 void setPendingFile(const Folder& folder, const char* name) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "filter/Folder.h"
 #include "filter/win32/Wide.h"
@@ -67,8 +68,9 @@ void removePendingFileOnTermination() {
     ::SetConsoleCtrlHandler(removePendingFileAndEnd, TRUE);
 }
 
-void leaveTerminationToTheMainThread() {
+std::thread makeThreadLeavingTermination(std::function<void()> body) {
     // The console's events reach a handler on a thread of its own.
+    return std::thread(std::move(body));
 }
 
 void setPendingFile(const Folder& folder, const char* name) {

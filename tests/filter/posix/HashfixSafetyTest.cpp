@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 
 namespace hashfix {
@@ -200,8 +203,9 @@ TEST_F(HashfixSafety, ReportsAFailedLogWrite) {
 struct NearlyFullDiskCase {
     const char* name;
     const char* lineEnd;
-    // The free room, in pages, beside the copies of an earlier run.
-    std::size_t freePages;
+    // The free room beside the copies of an earlier run is one more copy and
+    // half a copy, or one more copy and the room of an input.
+    bool roomOfAnInput;
 };
 
 void PrintTo(const NearlyFullDiskCase& c, std::ostream* os) {
@@ -212,60 +216,68 @@ class HashfixNearlyFullDisk : public testing::HashfixFixture,
                               public ::testing::WithParamInterface<NearlyFullDiskCase> {};
 
 TEST_P(HashfixNearlyFullDisk, ReplacesEveryOutputWhereThereIsRoomForOneMoreCopy) {
-    constexpr std::size_t kFiles = 20;
-    constexpr std::size_t kPage = 4096;
-    const NearlyFullDiskCase& disk = GetParam();
-    std::string text;
-    while (text.size() < 64 * 1024 - 100)
-        text += "let #total = #total + &ORDER# x" + std::string(60, 'y') + disk.lineEnd;
-    for (std::size_t i = 0; i < kFiles; ++i) WriteFile(in() / ("r" + std::to_string(i) + ".sqr"), text);
-    const fs::path earlier = dir_.path() / "earlier";
-    fs::create_directory(earlier);
-    ASSERT_EQ(Run({in().string() + "/*.sqr", earlier.string()}).status, 0);
-    const std::string copy = ReadFile(earlier / "r0.sqr");
-    const std::size_t copyPages = (copy.size() + kPage - 1) / kPage;
-
     const schemagen::testing::ProgramResult namespaceCheck = schemagen::testing::RunProgram(
         {.program = "/usr/bin/unshare", .arguments = {"--map-root-user", "--mount", "/bin/true"}});
     if (namespaceCheck.status != 0) {
         GTEST_SKIP() << "no mount namespace of the test's own: " << namespaceCheck.startError
                      << namespaceCheck.err;
     }
+    // Each replaced file is a chance for a copy to meet it still held.
+    constexpr std::size_t kFiles = 100;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto pagesOf = [page](std::size_t bytes) { return (bytes + page - 1) / page; };
+    const NearlyFullDiskCase& disk = GetParam();
+    std::string text;
+    while (text.size() < 64 * 1024 - 100)
+        text += "let #total = #total + &ORDER# x" + std::string(60, 'y') + disk.lineEnd;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+        names.push_back("r" + std::to_string(i) + ".sqr");
+        WriteFile(in() / names.back(), text);
+    }
+    std::sort(names.begin(), names.end());
+    const fs::path earlier = dir_.path() / "earlier";
+    fs::create_directory(earlier);
+    ASSERT_EQ(Run({in().string() + "/*.sqr", earlier.string()}).status, 0);
+    const std::string copy = ReadFile(earlier / names[0]);
+    const std::size_t copyPages = pagesOf(copy.size());
+    const std::size_t freePages = copyPages + (disk.roomOfAnInput ? pagesOf(text.size()) : copyPages / 2);
+
     const fs::path copied = dir_.path() / "copied";
     fs::create_directory(copied);
-    // Exit status 77: no file system could be mounted.
+    // Exit status 77: no file system could be mounted. Everything the run
+    // leaves in the output folder is copied out, hidden names too.
     const std::string script =
-        "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" || exit 77\n"
+        "mount -t tmpfs -o size=\"$1\",huge=never tmpfs \"$2\" || exit 77\n"
         "cp \"$3\"/* \"$2\"/ || exit 76\n"
         "\"$4\" \"$5\" \"$2\"\n"
         "status=$?\n"
-        "cp \"$2\"/* \"$6\"/ || exit 76\n"
+        "cp -a \"$2\"/. \"$6\"/ || exit 76\n"
         "exit $status\n";
     const schemagen::testing::ProgramResult result = schemagen::testing::RunProgram({
         .program = "/usr/bin/unshare",
         .arguments = {"--map-root-user", "--mount", "/bin/sh", "-c", script, "sh",
-                      std::to_string((kFiles * copyPages + disk.freePages) * kPage), out().string(),
+                      std::to_string((kFiles * copyPages + freePages) * page), out().string(),
                       earlier.string(), HASHFIX_PATH, in().string() + "/*.sqr", copied.string()},
         .environment = {{"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}, {"TEMP", temp().string()}},
     });
     if (result.status == 77) GTEST_SKIP() << "no file system can be mounted here: " << result.err;
 
     EXPECT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_THAT(result.out, HasSubstr("Completed. Processed 20 files, changed 20 files"));
-    for (std::size_t i = 0; i < kFiles; ++i) {
-        EXPECT_EQ(ReadFile(copied / ("r" + std::to_string(i) + ".sqr")), copy) << i;
-    }
+    EXPECT_THAT(result.out, HasSubstr("Completed. Processed 100 files, changed 100 files"));
+    EXPECT_EQ(Listing(copied), names);
+    for (const std::string& name : names) EXPECT_EQ(ReadFile(copied / name), copy) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HashfixNearlyFullDisk,
                          ::testing::Values(
                              // The copy is as long as its input: half a copy is left while the
                              // file replaced before it is still held.
-                             NearlyFullDiskCase{"CopiesAsLongAsTheirInputs", "\r\n", 24},
+                             NearlyFullDiskCase{"CopiesAsLongAsTheirInputs", "\r\n", false},
                              // The copy grows past the room set aside for it, its bare line feeds
                              // getting CRs: room for the input's length is left while the file
                              // replaced before it is held, but not for the whole copy.
-                             NearlyFullDiskCase{"CopiesLongerThanTheirInputs", "\n", 33}),
+                             NearlyFullDiskCase{"CopiesLongerThanTheirInputs", "\n", true}),
                          [](const ::testing::TestParamInfo<NearlyFullDiskCase>& info) {
                              return std::string(info.param.name);
                          });
