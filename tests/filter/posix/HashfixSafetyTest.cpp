@@ -232,7 +232,10 @@ TEST_P(HashfixNearlyFullDisk, ReplacesEveryOutputWhereThereIsRoomForOneMoreCopy)
         text += "let #total = #total + &ORDER# x" + std::string(60, 'y') + disk.lineEnd;
     std::vector<std::string> names;
     for (std::size_t i = 0; i < kFiles; ++i) {
-        names.push_back("r" + std::to_string(i) + ".sqr");
+        // Appended: GCC 12 at -O3 warns falsely of a "literal" + string.
+        std::string name = "r";
+        name.append(std::to_string(i)).append(".sqr");
+        names.push_back(name);
         WriteFile(in() / names.back(), text);
     }
     std::sort(names.begin(), names.end());
