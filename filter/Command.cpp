@@ -187,9 +187,7 @@ public:
         }
         line.append("\r\n");
         for (std::string_view left = line; !left.empty();) {
-            const std::size_t added = addPendingLogText(left);
-            waiting_ += added;
-            left.remove_prefix(added);
+            left.remove_prefix(addPendingLogText(left));
             if (left.empty()) break;
             if (const int error = writeWaiting(); error != 0) return error;
         }
@@ -217,18 +215,15 @@ private:
 
     // Writes out the lines that wait, if any; 0 or the error number.
     int writeWaiting() {
-        if (waiting_ == 0) return 0;
+        if (!pendingLogWaits()) return 0;
         replaced_.waitForAll();
-        const int error = writePendingLog();
-        if (error == 0) waiting_ = 0;
-        return error;
+        return writePendingLog();
     }
 
     Screen& screen_;
     std::string path_;
     FileDescriptor file_;
     ReplacedFileRelease& replaced_;
-    std::size_t waiting_ = 0;  // the bytes of lines added since the last write
 };
 
 // One entry of the search, with what its output replaces.

@@ -58,6 +58,8 @@ void setPendingLog(int fd);
 // Adds as much of text (its line ends as they are to be written) as there is
 // room for to what waits, and returns how much that was.
 std::size_t addPendingLogText(std::string_view text);
+// Some text waits to be written.
+bool pendingLogWaits();
 // Writes out what waits; 0 or the error number.
 int writePendingLog();
 // The log is about to be closed: nothing is written to it any more.

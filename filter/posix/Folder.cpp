@@ -1,18 +1,16 @@
 #include "filter/Folder.h"
 
 #include <dirent.h>
-#if __has_include(<linux/magic.h>) && __has_include(<sys/vfs.h>)
-#include <linux/magic.h>
-#include <sys/vfs.h>
-#endif
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef O_PATH
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -28,12 +26,23 @@ constexpr int kFolderReference = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kFolderReference = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 #endif
 
-#if __has_include(<linux/magic.h>) && __has_include(<sys/vfs.h>)
-#define HASHFIX_LOCAL_DISK_TYPES
-// The file systems of a local disk, on which a file that is held after a
-// rename over it just waits, nameless, to be let go.
-constexpr std::uint64_t kLocalDiskTypes[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC, BTRFS_SUPER_MAGIC,
-                                             F2FS_SUPER_MAGIC, TMPFS_MAGIC};
+#ifdef O_PATH
+// The folder lies on a local disk's file system, on which a file that is
+// held after a rename over it just waits, nameless, to be let go.
+bool onALocalDisk(int folderFd) {
+    struct statfs system {};
+    if (::fstatfs(folderFd, &system) != 0) return false;
+    switch (static_cast<std::uint32_t>(system.f_type)) {
+        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
 #endif
 
 FileFacts factsOf(const struct stat& info) {
@@ -314,15 +323,10 @@ int Folder::rename(const std::string& from, const std::string& to) const {
 }
 
 FileDescriptor Folder::hold(const std::string& name) const {
-#if defined(O_PATH) && defined(HASHFIX_LOCAL_DISK_TYPES)
-    struct statfs system {};
-    if (::fstatfs(static_cast<int>(handle_), &system) != 0) return {};
-    const auto type = static_cast<std::uint64_t>(system.f_type);
-    if (std::find(std::begin(kLocalDiskTypes), std::end(kLocalDiskTypes), type) ==
-        std::end(kLocalDiskTypes)) {
-        return {};
-    }
-    return FileDescriptor(::openat(static_cast<int>(handle_), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+#ifdef O_PATH
+    const int fd = static_cast<int>(handle_);
+    if (!onALocalDisk(fd)) return {};
+    return FileDescriptor(::openat(fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 #else
     (void)name;
     return {};

@@ -152,6 +152,10 @@ std::size_t addPendingLogText(std::string_view text) {
     return taken;
 }
 
+bool pendingLogWaits() {
+    return logFd.load() >= 0 && logLength.load() > 0;
+}
+
 int writePendingLog() {
     const int fd = logFd.load();
     const std::size_t length = logLength.load();

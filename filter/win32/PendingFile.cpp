@@ -103,6 +103,13 @@ std::size_t addPendingLogText(std::string_view text) {
     return taken;
 }
 
+bool pendingLogWaits() {
+    ::AcquireSRWLockExclusive(&logLock);
+    const bool waits = logFile != INVALID_HANDLE_VALUE && logLength > 0;
+    ::ReleaseSRWLockExclusive(&logLock);
+    return waits;
+}
+
 int writePendingLog() {
     ::AcquireSRWLockExclusive(&logLock);
     const int error = logFile != INVALID_HANDLE_VALUE ? writeWaitingLines() : 0;
