@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "setup/platform/FileSearch.h"
@@ -144,27 +146,25 @@ CatalogScan BuildCatalog(SetupState& state, const ProductCodeFile& codes) {
     PrefixSet seenPrefixes;
 
     const std::string pattern = CatalogSearchPattern(state.dbKindSuffix);
-    // A listing cut short leaves the state as an empty folder would.
-    const std::string baseProductBefore = state.baseProduct;
+    // The prefixes are looked up only once the listing is whole: a listing
+    // cut short leaves the state as an empty folder would.
+    std::vector<std::string> prefixes;
     const std::optional<std::string> listingError =
         ForEachMatch(state.dataDir, pattern, FileSearchOptions{.ignoreCase = true},
                      [&](std::string_view name, bool /*isFolder*/, bool isFile) {
                          if (!isFile || !IsApplicationFileName(name)) return;
-                         const std::string prefix = AsciiUpper(name.substr(0, kPrefixLength));
-                         if (!seenPrefixes.Insert(prefix)) return;
-                         const std::string code = prefix.substr(0, kCodeLength);
-                         state.baseProduct = LookupProductCode(state, codes, code).baseProduct;
-                         if (code != state.baseProduct) {
-                             scan.entries.push_back(code + "-" + prefix.substr(kCodeLength));
-                         }
-                         ++state.catalogCount;
+                         std::string prefix = AsciiUpper(name.substr(0, kPrefixLength));
+                         if (seenPrefixes.Insert(prefix)) prefixes.push_back(std::move(prefix));
                      });
     if (listingError) {
-        scan.entries.clear();
-        state.catalogCount = 0;
-        state.baseProduct = baseProductBefore;
         scan.failure = "The data folder " + state.dataDir + " cannot be listed: " + *listingError + ".";
         return scan;
+    }
+    for (const std::string& prefix : prefixes) {
+        const std::string code = prefix.substr(0, kCodeLength);
+        state.baseProduct = LookupProductCode(state, codes, code).baseProduct;
+        if (code != state.baseProduct) scan.entries.push_back(code + "-" + prefix.substr(kCodeLength));
+        ++state.catalogCount;
     }
 
     // The entries are upper case already, so this is the ordinal order of their

@@ -63,13 +63,17 @@ inline ProgramRun SchemagenRun(const std::vector<std::string>& arguments,
 }
 
 // Runs it: the same run, made at once.
+inline ProgramResult RunSchemagen(const ProgramRun& run) {
+    ProgramResult result = RunProgram(run);
+    if (!result.startError.empty()) throw std::runtime_error("cannot start schemagen: " + result.startError);
+    return result;
+}
+
 inline ProgramResult RunSchemagen(const std::vector<std::string>& arguments,
                                   const std::map<std::string, std::string>& variables,
                                   const std::string& input,
                                   std::optional<std::chrono::seconds> hangLimit = {}) {
-    ProgramResult result = RunProgram(SchemagenRun(arguments, variables, input, hangLimit));
-    if (!result.startError.empty()) throw std::runtime_error("cannot start schemagen: " + result.startError);
-    return result;
+    return RunSchemagen(SchemagenRun(arguments, variables, input, hangLimit));
 }
 
 }  // namespace schemagen::testing

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,12 +34,16 @@ std::string InTextMode(const std::string& text) {
 class WindowsResponseMode : public ::testing::Test, public testing::WindowsCdFixture {
 protected:
     // schemagen.exe "<cd>\setup\setup.inf" /S --response <file>, then the options.
-    ProgramResult RunResponse(const std::string& response, const std::vector<std::string>& more = {},
-                              const std::string& input = "") {
+    testing::ProgramRun ResponseRun(const std::string& response, const std::vector<std::string>& more = {},
+                                    const std::string& input = "") {
         std::vector<std::string> arguments{(Cd() / "setup" / "setup.inf").string(), "/S", "--response",
                                            root.Write("run.rsp", response).string()};
         arguments.insert(arguments.end(), more.begin(), more.end());
-        return testing::RunSchemagen(arguments, env, input);
+        return testing::SchemagenRun(arguments, env, input);
+    }
+    ProgramResult RunResponse(const std::string& response, const std::vector<std::string>& more = {},
+                              const std::string& input = "") {
+        return testing::RunSchemagen(ResponseRun(response, more, input));
     }
 
     // The sample's response file without its platform: the key gives it.
@@ -407,28 +410,22 @@ TEST_F(WindowsResponseMode, EndsAtOnceWithoutATemporaryFolder) {
 
 // Started in a console window, its messages and its summary show there
 // each character of their UTF-8 text, whatever the console's code page
-// (redirected, they stay UTF-8, as above), in the order written.
+// (redirected, they stay UTF-8, as above).
 TEST_F(WindowsResponseMode, ShowsItsMessagesAndSummaryOnTheConsoleInEveryCharacter) {
     ASSERT_TRUE(InstallToolSet({{L"DBType", {REG_SZ, L"ORACLE"}}}));
     {
         const testing::TestConsole console;
         ASSERT_NE(console.Buffer(), nullptr) << "no console of the test's own (under Wine: no display?)";
-        testing::ProgramRun run =
-            testing::SchemagenRun({(Cd() / "setup" / "setup.inf").string(), "/S", "--response",
-                                   root.Write("run.rsp", "[Setup]\nApplications=ZZ-\xC3\x89NG\n").string()},
-                                  env, "");
+        testing::ProgramRun run = ResponseRun("[Setup]\nApplications=ZZ-\xC3\x89NG\n");
         run.consoleBuffer = console.Buffer();
-        EXPECT_EQ(testing::RunProgram(run).status, 2);
+        EXPECT_EQ(testing::RunSchemagen(run).status, 2);
         EXPECT_THAT(console.Rows(0, 4),
                     HasSubstr(L"Applications: 'ZZ-\u00C9NG' is not an application entry"));
     }
     const testing::TestConsole console;
-    testing::ProgramRun run =
-        testing::SchemagenRun({(Cd() / "setup" / "setup.inf").string(), "/S", "--response",
-                               root.Write("run.rsp", SampleWithoutPlatform()).string(), "--password-stdin"},
-                              env, "Demo-Pass\n");
+    testing::ProgramRun run = ResponseRun(SampleWithoutPlatform(), {"--password-stdin"}, "Demo-Pass\n");
     run.consoleBuffer = console.Buffer();
-    EXPECT_EQ(testing::RunProgram(run).status, 0);
+    EXPECT_EQ(testing::RunSchemagen(run).status, 0);
     const std::wstring shown = console.Rows(0, 6);
     EXPECT_THAT(shown, HasSubstr(L"Loadwright Scripts Created: SCHEMAGEN created"));
     EXPECT_THAT(shown, ::testing::EndsWith(L"HRDMOORA.LWS"));
